@@ -34,12 +34,12 @@ function(zephurra_library name)
   endif()
 endfunction()
 
-# zephurra_test(<name> SOURCES <files> DEPS <targets>): one GoogleTest binary,
-# each test case registered with CTest when the tests run.
+# zephurra_test(<name> SOURCES <files> DEPS <targets>): one GoogleTest binary on the shared
+# test main (tests/support), each test case registered with CTest when the tests run.
 function(zephurra_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main zephurra_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} zephurra_test_main GTest::gtest GTest::gmock zephurra_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "ZEPHURRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}" ${ARG_PROPERTIES})
 endfunction()
