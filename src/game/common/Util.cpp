@@ -1,5 +1,6 @@
 #include "game/common/Util.h"
 
+#include "engine/ui/Image.h"
 #include "services/backend/api/RequestDigest.h"
 
 #include <limits>
@@ -35,6 +36,13 @@ DateTime Util::UnixTimeToUTCDate(std::uint64_t unixTime) {
     if (unixTime > kMaxSeconds)
         return DateTime::max();
     return DateTime(std::chrono::seconds(static_cast<std::int64_t>(unixTime)));
+}
+
+void Util::LoadImageFromResources(engine::Image* image, const std::string& path) {
+    if (image == nullptr)
+        return;
+    if (image->SetSprite(path))
+        image->SetNativeSize();
 }
 
 }  // namespace zephurra

@@ -1,6 +1,6 @@
 #pragma once
 // Shared operations: the request digest of signed backend calls, the seeded shuffle every peer
-// of a room agrees on, and Unix-time conversions.
+// of a room agrees on, Unix-time conversions, and loading an image's sprite by resource path.
 
 #include "game/common/DateTime.h"
 #include "game/common/SubtractiveRandom.h"
@@ -9,6 +9,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace engine {
+class Image;
+}
 
 namespace zephurra {
 
@@ -38,6 +42,10 @@ class Util {
     static std::uint64_t DateTimeToUnixTime(DateTime date);
     // The epoch plus unixTime seconds; beyond what DateTime holds it gives DateTime's maximum.
     static DateTime UnixTimeToUTCDate(std::uint64_t unixTime);
+
+    // Shows the sprite resource at path in image, at the sprite's native size. A missing sprite
+    // leaves the image without one and its size unchanged.
+    static void LoadImageFromResources(engine::Image* image, const std::string& path);
 };
 
 }  // namespace zephurra
