@@ -1,0 +1,267 @@
+// zephurra-backend: the game-backend server and its operations commands.
+//
+//   zephurra-backend serve --database URL --port P
+//   zephurra-backend migrate --database URL
+//   zephurra-backend seed assets/title --database URL
+//   zephurra-backend news add --title T --body B
+//   zephurra-backend player ban PLAYER_ID [--lift]
+//   zephurra-backend player grant PLAYER_ID CURRENCY AMOUNT [--reason R]
+
+#include "services/backend/api/RequestDigest.h"
+#include "services/backend/server/api/HttpApi.h"
+#include "services/backend/server/core/BackendCore.h"
+#include "services/backend/server/core/TitleSeeder.h"
+#include "services/backend/store/Store.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <ctime>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+backend::HttpApi* runningApi = nullptr;
+
+void OnSignal(int) {
+    if (runningApi != nullptr)
+        runningApi->Stop();
+}
+
+void Log(const std::string& level, const std::string& line) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::cout << stamp << ' ' << level << ' ' << line << std::endl;
+}
+
+std::unique_ptr<backend::Store> OpenStore(const std::string& url, std::size_t connections) {
+    auto store = backend::Store::Open(url, connections);
+    if (!store) {
+        Log("ERROR", "database: " + store.error().message);
+        return nullptr;
+    }
+    auto migrated = (*store)->Migrate();
+    if (!migrated) {
+        Log("ERROR", "migration failed: " + migrated.error().message);
+        return nullptr;
+    }
+    if (*migrated > 0)
+        Log("INFO", "applied " + std::to_string(*migrated) + " migration(s)");
+    return std::move(*store);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Zephurra game-backend server"};
+    app.require_subcommand(1);
+    // --database may follow the command, as in "seed DIR --database URL".
+    app.fallthrough();
+
+    std::string database = "var/backend.db";
+    std::size_t connections = 8;
+    app.add_option("--database", database, "sqlite:///path/file.db, a file path, or postgresql://…")
+        ->envname("ZEPHURRA_DATABASE")
+        ->capture_default_str();
+    app.add_option("--connections", connections, "database connections in the pool")
+        ->envname("ZEPHURRA_DB_CONNECTIONS")
+        ->capture_default_str();
+
+    backend::ServerSettings settings;
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::size_t threads = 16;
+    std::string digestWords;
+    std::string seedDir;
+    auto* serve = app.add_subcommand("serve", "serve the HTTP API");
+    serve->add_option("--host", host, "address to listen on")
+        ->envname("ZEPHURRA_BACKEND_HOST")
+        ->capture_default_str();
+    serve->add_option("--port", port, "port (0 picks a free one)")
+        ->envname("ZEPHURRA_BACKEND_PORT")
+        ->capture_default_str();
+    serve->add_option("--threads", threads, "request threads")
+        ->envname("ZEPHURRA_BACKEND_THREADS")
+        ->capture_default_str();
+    serve->add_option("--seed", seedDir, "load the title content from this folder at start");
+    serve
+        ->add_option("--room-token-secret", settings.roomTokenSecret,
+                     "secret shared with the room server")
+        ->envname("ZEPHURRA_ROOM_TOKEN_SECRET");
+    serve
+        ->add_option("--digest-words", digestWords,
+                     "the four request digest words, comma-separated")
+        ->envname(backend::RequestDigest::kWordsVariable);
+    serve
+        ->add_option("--google-public-key", settings.googlePublicKey,
+                     "Base64 DER key of the Android store")
+        ->envname("ZEPHURRA_GOOGLE_PUBLIC_KEY");
+    serve
+        ->add_option("--google-package-name", settings.googlePackageName,
+                     "package name receipts must carry")
+        ->envname("ZEPHURRA_GOOGLE_PACKAGE_NAME")
+        ->capture_default_str();
+    serve
+        ->add_option("--ios-public-key", settings.iosPublicKey,
+                     "Base64 DER key of the iOS test store")
+        ->envname("ZEPHURRA_IOS_PUBLIC_KEY");
+    serve->add_option("--ios-bundle-id", settings.iosBundleId, "bundle id iOS receipts must carry")
+        ->envname("ZEPHURRA_IOS_BUNDLE_ID")
+        ->capture_default_str();
+    serve
+        ->add_option("--ticket-lifetime", settings.ticketLifetimeSeconds,
+                     "session ticket lifetime, seconds")
+        ->envname("ZEPHURRA_TICKET_LIFETIME")
+        ->capture_default_str();
+    serve
+        ->add_option("--signed-window", settings.signedValueWindowSeconds,
+                     "accepted time stamp distance, seconds")
+        ->capture_default_str();
+    serve->add_option("--ad-reward", settings.adRewardAmount, "free gold per advertisement")
+        ->capture_default_str();
+    serve
+        ->add_option("--ad-reward-period", settings.adRewardPeriodSeconds,
+                     "seconds between advertisement rewards")
+        ->capture_default_str();
+    serve->add_option("--login-bonus", settings.loginBonusAmount, "cans per login bonus")
+        ->capture_default_str();
+    serve
+        ->add_option("--login-bonus-period", settings.loginBonusPeriodSeconds,
+                     "seconds between login bonuses")
+        ->capture_default_str();
+    serve->add_option("--level-up-reward", settings.levelUpReward, "free gold per level gained")
+        ->capture_default_str();
+    serve->add_option("--season-anchor", settings.seasonAnchor, "Unix time of a weekly reset")
+        ->capture_default_str();
+    serve->add_option("--season-period", settings.seasonPeriodSeconds, "seconds between resets")
+        ->capture_default_str();
+    serve
+        ->add_option("--rate-player", settings.playerRate,
+                     "requests per second per player (0: no limit)")
+        ->envname("ZEPHURRA_RATE_PLAYER")
+        ->capture_default_str();
+    serve->add_option("--burst-player", settings.playerBurst, "burst per player")
+        ->capture_default_str();
+    serve
+        ->add_option("--rate-address", settings.addressRate,
+                     "requests per second per address (0: no limit)")
+        ->envname("ZEPHURRA_RATE_ADDRESS")
+        ->capture_default_str();
+    serve->add_option("--burst-address", settings.addressBurst, "burst per address")
+        ->capture_default_str();
+
+    app.add_subcommand("migrate", "apply the database migrations");
+
+    std::string seedFrom;
+    auto* seed =
+        app.add_subcommand("seed", "load the title content (catalog, stores, title data, news)");
+    seed->add_option("dir", seedFrom,
+                     "folder with catalog.json, stores.json, titledata.json, news.json")
+        ->required();
+
+    std::string newsTitle;
+    std::string newsBody;
+    auto* news = app.add_subcommand("news", "title news");
+    news->require_subcommand(1);
+    auto* newsAdd = news->add_subcommand("add", "publish a news item now");
+    newsAdd->add_option("--title", newsTitle)->required();
+    newsAdd->add_option("--body", newsBody)->required();
+
+    std::string playerId;
+    bool lift = false;
+    std::string currency;
+    std::int32_t amount = 0;
+    std::string reason = "support";
+    auto* player = app.add_subcommand("player", "player support");
+    player->require_subcommand(1);
+    auto* ban = player->add_subcommand("ban", "ban a player (or lift the ban)");
+    ban->add_option("player", playerId)->required();
+    ban->add_flag("--lift", lift, "lift the ban");
+    auto* grant = player->add_subcommand("grant", "change a balance (negative takes away)");
+    grant->add_option("player", playerId)->required();
+    grant->add_option("currency", currency)->required();
+    grant->add_option("amount", amount)->required();
+    grant->add_option("--reason", reason)->capture_default_str();
+
+    CLI11_PARSE(app, argc, argv);
+
+    auto store = OpenStore(database, app.got_subcommand(serve) ? connections : 1);
+    if (!store)
+        return 1;
+    if (app.got_subcommand("migrate")) {
+        Log("INFO", "database is up to date");
+        return 0;
+    }
+    if (app.got_subcommand(seed) || !seedDir.empty()) {
+        auto counts = backend::TitleSeeder::Seed(*store, seedFrom.empty() ? seedDir : seedFrom);
+        if (!counts) {
+            Log("ERROR", "seed failed: " + counts.error().message);
+            return 1;
+        }
+        Log("INFO", "seeded " + std::to_string(counts->catalogItems) + " catalog items, " +
+                        std::to_string(counts->storeItems) + " store items, " +
+                        std::to_string(counts->titleData) + " title data, " +
+                        std::to_string(counts->news) + " news");
+        if (app.got_subcommand(seed))
+            return 0;
+    }
+
+    std::string digestError;
+    auto digest = backend::RequestDigest::FromSettings(
+        digestWords.empty() ? std::nullopt : std::optional<std::string_view>(digestWords),
+        &digestError);
+    if (!digest) {
+        Log("ERROR", "digest words: " + digestError);
+        return 1;
+    }
+    backend::BackendCore core(*store, settings, *digest);
+
+    if (app.got_subcommand(news)) {
+        auto id = core.AddNews(newsTitle, newsBody);
+        if (!id) {
+            Log("ERROR", id.error().message);
+            return 1;
+        }
+        Log("INFO", "news " + *id + " added");
+        return 0;
+    }
+    if (app.got_subcommand(player)) {
+        if (ban->parsed()) {
+            auto done = core.SetBanned(playerId, !lift);
+            if (!done) {
+                Log("ERROR", done.error().message);
+                return 1;
+            }
+            Log("INFO", std::string(lift ? "ban lifted for " : "banned ") + playerId);
+            return 0;
+        }
+        auto balance = core.Grant(playerId, currency, amount, reason);
+        if (!balance) {
+            Log("ERROR", balance.error().message);
+            return 1;
+        }
+        Log("INFO", playerId + " " + currency + " balance " + std::to_string(*balance));
+        return 0;
+    }
+
+    if (settings.roomTokenSecret.empty())
+        Log("WARN", "no room token secret: /v1/rooms/token answers 503");
+    backend::HttpApi api(core, threads);
+    const int bound = api.Bind(host, port);
+    if (bound < 0) {
+        Log("ERROR", "cannot listen on " + host + ":" + std::to_string(port));
+        return 1;
+    }
+    runningApi = &api;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    Log("INFO", "zephurra-backend listening on " + host + ":" + std::to_string(bound));
+    const bool served = api.Run();
+    runningApi = nullptr;
+    Log("INFO", "stopped");
+    return served ? 0 : 1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The HTTP/JSON face of the backend. Every handler follows one template: rate limit by
+// address, authenticate (all routes but login, time and health), rate limit by player, parse
+// the body, call the core, and turn a failure into an error answer with a code.
+
+#include "services/backend/server/api/Metrics.h"
+#include "services/backend/server/api/RateLimiter.h"
+#include "services/backend/server/core/BackendCore.h"
+
+#include <memory>
+
+namespace httplib {
+class Server;
+}
+
+namespace backend {
+
+class HttpApi {
+  public:
+    HttpApi(BackendCore& core, std::size_t threads);
+    ~HttpApi();
+
+    // Binds (port 0 picks a free one) and returns the port, or -1.
+    int Bind(const std::string& host, int port);
+    // Serves until Stop.
+    bool Run();
+    void Stop();
+
+  private:
+    void Routes();
+
+    BackendCore& core_;
+    std::unique_ptr<httplib::Server> server_;
+    Metrics metrics_;
+    RateLimiter byAddress_;
+    RateLimiter byPlayer_;
+};
+
+}  // namespace backend

@@ -1,0 +1,32 @@
+#include "services/backend/server/api/RateLimiter.h"
+
+#include <algorithm>
+
+namespace backend {
+
+bool RateLimiter::Allow(const std::string& key) {
+    if (rate_ <= 0)
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    // Full buckets carry no information, so a large table sheds them.
+    if (buckets_.size() > 100000) {
+        for (auto it = buckets_.begin(); it != buckets_.end();) {
+            const double age = std::chrono::duration<double>(now - it->second.last).count();
+            it = it->second.tokens + age * rate_ >= burst_ ? buckets_.erase(it) : std::next(it);
+        }
+    }
+    auto [it, fresh] = buckets_.try_emplace(key, Bucket{burst_, now});
+    auto& bucket = it->second;
+    if (!fresh) {
+        const double elapsed = std::chrono::duration<double>(now - bucket.last).count();
+        bucket.tokens = std::min(burst_, bucket.tokens + elapsed * rate_);
+        bucket.last = now;
+    }
+    if (bucket.tokens < 1)
+        return false;
+    bucket.tokens -= 1;
+    return true;
+}
+
+}  // namespace backend

@@ -1,0 +1,633 @@
+#include "services/backend/server/core/BackendCore.h"
+
+#include "services/backend/api/RecordJson.h"
+#include "services/backend/server/core/Crypto.h"
+
+#include <ctime>
+#include <iostream>
+
+namespace backend {
+namespace {
+
+using nlohmann::json;
+
+ApiError FromStore(const StoreError& error, const std::optional<ApiError>& refusal = std::nullopt) {
+    if (error.kind == StoreFailure::kRefused && refusal)
+        return *refusal;
+    // Database details stay in the server's log, never in an answer.
+    std::cerr << "store error: " << error.message << '\n';
+    return ApiError::Internal();
+}
+
+template <typename T>
+CoreResult<T> Lift(Outcome<T> outcome, const std::optional<ApiError>& refusal = std::nullopt) {
+    if (!outcome)
+        return FromStore(outcome.error(), refusal);
+    return std::move(*outcome);
+}
+
+StoreError Refuse(std::optional<ApiError>& slot, ApiError error) {
+    slot = std::move(error);
+    return StoreError{StoreFailure::kRefused, slot->message};
+}
+
+std::optional<std::string> StringField(const json& object, const char* key) {
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
+bool Wants(const json& info, const char* key) {
+    if (!info.is_object())
+        return false;
+    const auto it = info.find(key);
+    return it != info.end() && it->is_boolean() && it->get<bool>();
+}
+
+// Display names count characters, not bytes, so Japanese names get the same 3 to 12.
+std::size_t CountCharacters(const std::string& text) {
+    std::size_t count = 0;
+    for (const unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+json Entries(const std::vector<LeaderboardEntry>& entries) {
+    json list = json::array();
+    for (const auto& entry : entries)
+        list.push_back({{"position", entry.position},
+                        {"displayName", entry.displayName},
+                        {"playerId", entry.playerId},
+                        {"statValue", entry.value}});
+    return list;
+}
+
+}  // namespace
+
+BackendCore::BackendCore(Store& store, ServerSettings settings, RequestDigest digest, Clock clock)
+    : store_(store),
+      settings_(std::move(settings)),
+      digest_(std::move(digest)),
+      clock_(clock ? std::move(clock)
+                   : Clock([] { return static_cast<std::int64_t>(std::time(nullptr)); })),
+      seasons_(settings_.seasonAnchor, settings_.seasonPeriodSeconds) {
+    RegisterScripts();
+}
+
+Outcome<VirtualCurrencyBalances> BackendCore::Balances(StoreTransaction& tx,
+                                                       const std::string& playerId) {
+    auto balances = tx.GetBalances(playerId);
+    if (!balances)
+        return balances;
+    // The client only updates codes it already holds, so every code is always present.
+    for (const auto* code : {"GO", "FG", "CA"})
+        balances->balances.try_emplace(code, 0);
+    return balances;
+}
+
+Outcome<json> BackendCore::CurrentStatistics(StoreTransaction& tx, const std::string& playerId) {
+    auto all = tx.GetStatistics(playerId);
+    if (!all)
+        return all.error();
+    const auto now = Now();
+    json list = json::array();
+    for (const auto& statistic : *all)
+        if (statistic.version == seasons_.VersionOf(statistic.name, now))
+            list.push_back(statistic);
+    return list;
+}
+
+CoreResult<json> BackendCore::LoginWithDevice(const json& request) {
+    const auto deviceId = StringField(request, "deviceId");
+    if (!deviceId || deviceId->empty() || deviceId->size() > 200)
+        return ApiError::InvalidParams("deviceId is required");
+    const bool create =
+        !request.contains("createAccount") ||
+        (request["createAccount"].is_boolean() && request["createAccount"].get<bool>());
+    const json info = request.value("infoRequest", json::object());
+    const auto now = Now();
+    const std::string ticket = Crypto::RandomHex(32);
+    if (ticket.empty())
+        return ApiError::Internal();
+    std::optional<ApiError> refusal;
+    auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
+        auto found = tx.FindPlayerByDevice(*deviceId);
+        if (!found)
+            return found.error();
+        bool created = false;
+        if (!found->has_value()) {
+            if (!create)
+                return Refuse(refusal, ApiError::AccountNotFound());
+            auto made = tx.CreatePlayer(Crypto::RandomHex(8), *deviceId, now);
+            if (!made)
+                return made.error();
+            found = tx.FindPlayerByDevice(*deviceId);
+            if (!found || !found->has_value())
+                return StoreError{StoreFailure::kBusy, "account vanished"};
+            created = *made;
+        }
+        const PlayerAccount player = **found;
+        if (player.banned)
+            return Refuse(refusal, ApiError::AccountBanned());
+        auto session = tx.AddSession(Crypto::Sha256Hex(ticket), player.playerId,
+                                     now + settings_.ticketLifetimeSeconds);
+        if (!session)
+            return session.error();
+        json result = {{"playerId", player.playerId},
+                       {"sessionTicket", ticket},
+                       {"newlyCreated", created},
+                       {"ticketExpiresAt", now + settings_.ticketLifetimeSeconds}};
+        json combined = json::object();
+        if (Wants(info, "getPlayerProfile")) {
+            combined["playerProfile"] = {{"playerId", player.playerId}};
+            if (player.displayName)
+                combined["playerProfile"]["displayName"] = *player.displayName;
+        }
+        if (Wants(info, "getUserInventory")) {
+            auto inventory = tx.GetInventory(player.playerId);
+            if (!inventory)
+                return inventory.error();
+            combined["userInventory"] = *inventory;
+        }
+        if (Wants(info, "getUserReadOnlyData")) {
+            auto data = tx.GetReadOnlyData(player.playerId);
+            if (!data)
+                return data.error();
+            combined["userReadOnlyData"] = json::object();
+            for (const auto& [key, record] : *data)
+                combined["userReadOnlyData"][key] = record;
+        }
+        if (Wants(info, "getUserVirtualCurrency")) {
+            auto balances = Balances(tx, player.playerId);
+            if (!balances)
+                return balances.error();
+            combined["userVirtualCurrency"] = *balances;
+        }
+        if (Wants(info, "getPlayerStatistics")) {
+            auto statistics = CurrentStatistics(tx, player.playerId);
+            if (!statistics)
+                return statistics.error();
+            combined["playerStatistics"] = *statistics;
+        }
+        if (Wants(info, "getTitleData")) {
+            auto title = tx.GetTitleData();
+            if (!title)
+                return title.error();
+            combined["titleData"] = *title;
+        }
+        result["infoResult"] = combined;
+        return result;
+    });
+    // Logins create sessions, so they also clear the expired ones now and then.
+    if (answer && ++logins_ % 256 == 0)
+        Prune();
+    return Lift(std::move(answer), refusal);
+}
+
+bool BackendCore::Healthy() {
+    return store_.Read([](StoreTransaction& tx) { return tx.GetTitleData(); }).ok();
+}
+
+CoreResult<std::int64_t> BackendCore::Prune() {
+    const auto now = Now();
+    auto removed = store_.Write([&](StoreTransaction& tx) -> Outcome<std::int64_t> {
+        auto sessions = tx.DeleteExpiredSessions(now);
+        if (!sessions)
+            return sessions;
+        auto values = tx.DeleteSignedValuesBefore(now - 2 * settings_.signedValueWindowSeconds);
+        if (!values)
+            return values;
+        return *sessions + *values;
+    });
+    return Lift(std::move(removed));
+}
+
+CoreResult<std::string> BackendCore::Authenticate(const std::string& ticket) {
+    if (ticket.empty())
+        return ApiError::NotAuthenticated();
+    const auto now = Now();
+    std::optional<ApiError> refusal;
+    auto player = store_.Read([&](StoreTransaction& tx) -> Outcome<std::string> {
+        auto session = tx.FindSession(Crypto::Sha256Hex(ticket), now);
+        if (!session)
+            return session.error();
+        if (!session->has_value())
+            return Refuse(refusal, ApiError::NotAuthenticated());
+        auto account = tx.FindPlayer(**session);
+        if (!account)
+            return account.error();
+        if (!account->has_value())
+            return Refuse(refusal, ApiError::NotAuthenticated());
+        if ((*account)->banned)
+            return Refuse(refusal, ApiError::AccountBanned());
+        return **session;
+    });
+    return Lift(std::move(player), refusal);
+}
+
+CoreResult<json> BackendCore::RoomToken(const std::string& playerId) {
+    if (settings_.roomTokenSecret.empty())
+        return ApiError::ServiceUnavailable("Room tokens are not configured");
+    const auto now = Now();
+    const json header = {{"alg", "HS256"}, {"typ", "JWT"}};
+    const json claims = {
+        {"sub", playerId}, {"iat", now}, {"exp", now + settings_.roomTokenLifetimeSeconds}};
+    const std::string signingInput =
+        Crypto::Base64UrlEncode(header.dump()) + "." + Crypto::Base64UrlEncode(claims.dump());
+    const std::string token =
+        signingInput + "." +
+        Crypto::Base64UrlEncode(Crypto::HmacSha256(settings_.roomTokenSecret, signingInput));
+    return json{{"token", token}, {"expiresAt", now + settings_.roomTokenLifetimeSeconds}};
+}
+
+CoreResult<json> BackendCore::SetDisplayName(const std::string& playerId, const json& request) {
+    const auto name = StringField(request, "displayName");
+    if (!name)
+        return ApiError::InvalidParams("displayName is required");
+    const auto length = CountCharacters(*name);
+    if (length < 3 || length > 12)
+        return ApiError::InvalidParams("A display name has 3 to 12 characters");
+    for (const unsigned char c : *name)
+        if (c < 0x20 || c == 0x7F)
+            return ApiError::InvalidParams("A display name holds no control characters");
+    auto set =
+        store_.Write([&](StoreTransaction& tx) { return tx.SetDisplayName(playerId, *name); });
+    if (!set) {
+        if (set.error().kind == StoreFailure::kConflict)
+            return ApiError::NameNotAvailable();
+        return FromStore(set.error());
+    }
+    if (!*set)
+        return ApiError::NameNotAvailable();
+    return json{{"displayName", *name}};
+}
+
+CoreResult<json> BackendCore::GetProfile(const std::string& playerId) {
+    auto player = store_.Read([&](StoreTransaction& tx) { return tx.FindPlayer(playerId); });
+    if (!player)
+        return FromStore(player.error());
+    if (!player->has_value())
+        return ApiError::AccountNotFound();
+    const auto& account = **player;
+    json profile = {{"playerId", account.playerId},
+                    {"version", account.profileVersion},
+                    {"language", account.language}};
+    if (account.displayName)
+        profile["displayName"] = *account.displayName;
+    return json{{"profile", profile}};
+}
+
+CoreResult<json> BackendCore::SetProfileLanguage(const std::string& playerId, const json& request) {
+    const auto language = StringField(request, "language");
+    if (!language || language->empty() || language->size() > 16)
+        return ApiError::InvalidParams("language is required");
+    std::int64_t expected = 0;
+    if (request.contains("expectedVersion")) {
+        if (!request["expectedVersion"].is_number_integer())
+            return ApiError::InvalidParams("expectedVersion must be an integer");
+        expected = request["expectedVersion"].get<std::int64_t>();
+    }
+    auto set = store_.Write(
+        [&](StoreTransaction& tx) { return tx.SetLanguage(playerId, *language, expected); });
+    if (!set)
+        return FromStore(set.error());
+    if (!set->has_value())
+        return ApiError::ProfileVersionMismatch();
+    return json{{"version", **set}};
+}
+
+CoreResult<json> BackendCore::GetNews(std::int64_t count) {
+    count = std::clamp<std::int64_t>(count, 1, 100);
+    auto news = store_.Read([&](StoreTransaction& tx) { return tx.GetNews(count); });
+    if (!news)
+        return FromStore(news.error());
+    return json{{"news", *news}};
+}
+
+CoreResult<json> BackendCore::GetCatalog() {
+    auto catalog = store_.Read([](StoreTransaction& tx) { return tx.GetCatalog(); });
+    if (!catalog)
+        return FromStore(catalog.error());
+    return json{{"catalog", *catalog}};
+}
+
+CoreResult<json> BackendCore::GetStore(const std::string& storeId) {
+    auto items = store_.Read([&](StoreTransaction& tx) { return tx.GetStore(storeId); });
+    if (!items)
+        return FromStore(items.error());
+    if (items->empty())
+        return ApiError::ItemNotFound("No such store");
+    return json{{"storeId", storeId}, {"store", *items}};
+}
+
+CoreResult<json> BackendCore::GetInventory(const std::string& playerId) {
+    auto answer = store_.Read([&](StoreTransaction& tx) -> Outcome<json> {
+        auto inventory = tx.GetInventory(playerId);
+        if (!inventory)
+            return inventory.error();
+        auto balances = Balances(tx, playerId);
+        if (!balances)
+            return balances.error();
+        return json{{"inventory", *inventory}, {"virtualCurrency", *balances}};
+    });
+    return Lift(std::move(answer));
+}
+
+Outcome<ItemInstance> BackendCore::GrantItem(StoreTransaction& tx, const std::string& playerId,
+                                             const CatalogItem& item,
+                                             std::optional<std::string> currency,
+                                             std::optional<std::uint32_t> price) {
+    // Consumables stack their uses on the instance the player already has.
+    if (item.usageCount) {
+        auto inventory = tx.GetInventory(playerId);
+        if (!inventory)
+            return inventory.error();
+        for (auto& owned : *inventory) {
+            if (owned.itemId == item.itemId) {
+                const auto uses =
+                    owned.remainingUses.value_or(0) + static_cast<std::int32_t>(*item.usageCount);
+                auto set = tx.SetRemainingUses(owned.itemInstanceId, uses);
+                if (!set)
+                    return set.error();
+                owned.remainingUses = uses;
+                return owned;
+            }
+        }
+    }
+    ItemInstance instance;
+    instance.itemId = item.itemId;
+    instance.itemInstanceId = Crypto::RandomHex(8);
+    instance.itemClass = item.itemClass;
+    instance.displayName = item.displayName;
+    if (item.usageCount)
+        instance.remainingUses = static_cast<std::int32_t>(*item.usageCount);
+    instance.purchaseDate = Now();
+    instance.unitCurrency = std::move(currency);
+    instance.unitPrice = price;
+    auto added = tx.AddItem(playerId, instance);
+    if (!added)
+        return added.error();
+    return instance;
+}
+
+CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const json& request) {
+    const auto storeId = StringField(request, "storeId").value_or("default");
+    const auto itemId = StringField(request, "itemId");
+    const auto currency = StringField(request, "virtualCurrency");
+    if (!itemId || !currency || !request.contains("price") || !request["price"].is_number_integer())
+        return ApiError::InvalidParams("itemId, price and virtualCurrency are required");
+    const auto price = request["price"].get<std::int64_t>();
+    const auto now = Now();
+    std::optional<ApiError> refusal;
+    auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
+        auto locked = tx.LockPlayer(playerId);
+        if (!locked)
+            return locked.error();
+        auto offers = tx.GetStore(storeId);
+        if (!offers)
+            return offers.error();
+        const StoreItem* offer = nullptr;
+        for (const auto& candidate : *offers)
+            if (candidate.itemId == *itemId)
+                offer = &candidate;
+        if (offer == nullptr)
+            return Refuse(refusal, ApiError::ItemNotFound("Not for sale"));
+        const auto priced = offer->virtualCurrencyPrices.find(*currency);
+        if (priced == offer->virtualCurrencyPrices.end())
+            return Refuse(refusal, ApiError::InvalidParams("Not sold for that currency"));
+        if (static_cast<std::int64_t>(priced->second) != price)
+            return Refuse(refusal, ApiError::InvalidParams("Price mismatch"));
+        auto item = tx.FindCatalogItem(*itemId);
+        if (!item)
+            return item.error();
+        if (!item->has_value())
+            return Refuse(refusal, ApiError::ItemNotFound("Not in the catalog"));
+        if (!(*item)->usageCount) {
+            auto inventory = tx.GetInventory(playerId);
+            if (!inventory)
+                return inventory.error();
+            for (const auto& owned : *inventory)
+                if (owned.itemId == *itemId)
+                    return Refuse(refusal, ApiError::ItemAlreadyOwned());
+        }
+        auto paid =
+            tx.ChangeBalance(playerId, *currency, -static_cast<std::int32_t>(priced->second),
+                             "purchase:" + *itemId, now);
+        if (!paid)
+            return paid.error();
+        if (!paid->has_value())
+            return Refuse(refusal, ApiError::InsufficientFunds());
+        auto granted = GrantItem(tx, playerId, **item, *currency, priced->second);
+        if (!granted)
+            return granted.error();
+        return json{{"items", json::array({*granted})},
+                    {"virtualCurrency", *currency},
+                    {"balance", **paid}};
+    });
+    return Lift(std::move(answer), refusal);
+}
+
+CoreResult<json> BackendCore::ValidateReceipt(const std::string& playerId, const std::string& store,
+                                              const std::string& publicKey,
+                                              const std::string& receiptJson,
+                                              const std::string& signature,
+                                              const std::string& expectedPackage) {
+    if (publicKey.empty())
+        return ApiError::ServiceUnavailable("Receipt validation is not configured");
+    if (!Crypto::VerifySha1Rsa(publicKey, receiptJson, signature))
+        return ApiError::InvalidReceipt("Receipt signature is not valid");
+    const json purchase = json::parse(receiptJson, nullptr, false);
+    const auto packageName = StringField(purchase, "packageName");
+    const auto productId = StringField(purchase, "productId");
+    const auto token = StringField(purchase, "purchaseToken");
+    if (!packageName || !productId || !token || token->empty())
+        return ApiError::InvalidReceipt("Receipt is incomplete");
+    if (*packageName != expectedPackage)
+        return ApiError::InvalidReceipt("Receipt is for another application");
+    if (purchase.contains("purchaseState") && !(purchase["purchaseState"].is_number_integer() &&
+                                                purchase["purchaseState"].get<int>() == 0))
+        return ApiError::InvalidReceipt("Purchase is not completed");
+    const auto now = Now();
+    std::optional<ApiError> refusal;
+    auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
+        auto locked = tx.LockPlayer(playerId);
+        if (!locked)
+            return locked.error();
+        auto item = tx.FindCatalogItem(*productId);
+        if (!item)
+            return item.error();
+        if (!item->has_value() || (*item)->itemClass != "gold" || !(*item)->bundle)
+            return Refuse(refusal, ApiError::InvalidReceipt("Product is not a gold pack"));
+        const auto& bundle = *(*item)->bundle;
+        const auto gold = bundle.bundledVirtualCurrencies.find("GO");
+        if (gold == bundle.bundledVirtualCurrencies.end())
+            return Refuse(refusal, ApiError::InvalidReceipt("Product is not a gold pack"));
+        auto fresh = tx.UseReceipt(store, *token, playerId, *productId, now);
+        if (!fresh)
+            return fresh.error();
+        if (!*fresh)
+            return Refuse(refusal, ApiError::ReceiptAlreadyUsed());
+        auto granted = tx.ChangeBalance(playerId, "GO", static_cast<std::int32_t>(gold->second),
+                                        "receipt:" + store + ":" + *productId, now);
+        if (!granted)
+            return granted.error();
+        if (!granted->has_value())
+            return Refuse(refusal, ApiError::InvalidReceipt("Balance limit reached"));
+        // The price in hundredths, from the catalog rather than the client.
+        const auto priceIt = (*item)->virtualCurrencyPrices.find("RM");
+        const std::int32_t price = priceIt == (*item)->virtualCurrencyPrices.end()
+                                       ? 1
+                                       : static_cast<std::int32_t>(priceIt->second);
+        auto total = tx.AddStatistic(playerId, "totalGO", 0, price, now);
+        if (!total)
+            return total.error();
+        return json{{"productId", *productId},
+                    {"virtualCurrency", "GO"},
+                    {"balanceChange", gold->second},
+                    {"balance", **granted},
+                    {"totalGO", *total}};
+    });
+    return Lift(std::move(answer), refusal);
+}
+
+CoreResult<json> BackendCore::ValidateGoogleReceipt(const std::string& playerId,
+                                                    const json& request) {
+    const auto receipt = StringField(request, "receiptJson");
+    const auto signature = StringField(request, "signature");
+    if (!receipt || !signature)
+        return ApiError::InvalidParams("receiptJson and signature are required");
+    return ValidateReceipt(playerId, "google", settings_.googlePublicKey, *receipt, *signature,
+                           settings_.googlePackageName);
+}
+
+CoreResult<json> BackendCore::ValidateIosReceipt(const std::string& playerId, const json& request) {
+    // The test store's receipt data: Base64 of {"json": purchase text, "signature": Base64}.
+    const auto data = StringField(request, "receiptData");
+    if (!data)
+        return ApiError::InvalidParams("receiptData is required");
+    const auto decoded = Crypto::Base64Decode(*data);
+    const json receipt = decoded ? json::parse(*decoded, nullptr, false) : json();
+    const auto purchase = StringField(receipt, "json");
+    const auto signature = StringField(receipt, "signature");
+    if (!purchase || !signature)
+        return ApiError::InvalidReceipt("Receipt data is malformed");
+    return ValidateReceipt(playerId, "ios", settings_.iosPublicKey, *purchase, *signature,
+                           settings_.iosBundleId);
+}
+
+CoreResult<json> BackendCore::AddEvents(const std::string& playerId, const json& request) {
+    json events = request.contains("events") ? request["events"] : json::array({request});
+    if (!events.is_array() || events.empty() || events.size() > 100)
+        return ApiError::InvalidParams("events must be a list of 1 to 100 events");
+    std::vector<PlayerEvent> rows;
+    for (const auto& event : events) {
+        const auto name = StringField(event, "eventName");
+        if (!name || name->empty() || name->size() > 100)
+            return ApiError::InvalidParams("every event needs an eventName");
+        const json body = event.value("body", json::object());
+        const auto text = body.dump();
+        if (text.size() > 16384)
+            return ApiError::InvalidParams("event body too large");
+        rows.push_back(PlayerEvent{playerId, *name, text, Now()});
+    }
+    auto written = store_.Write([&](StoreTransaction& tx) -> Outcome<Done> {
+        for (const auto& row : rows) {
+            auto added = tx.AddPlayerEvent(row);
+            if (!added)
+                return added;
+        }
+        return Done{};
+    });
+    if (!written)
+        return FromStore(written.error());
+    return json{{"recorded", rows.size()}};
+}
+
+CoreResult<json> BackendCore::RegisterPush(const std::string& playerId, const std::string& platform,
+                                           const json& request) {
+    const auto token = StringField(request, "deviceToken");
+    if (!token || token->empty() || token->size() > 4096)
+        return ApiError::InvalidParams("deviceToken is required");
+    auto set = store_.Write(
+        [&](StoreTransaction& tx) { return tx.SetPushToken(playerId, platform, *token, Now()); });
+    if (!set)
+        return FromStore(set.error());
+    return json::object();
+}
+
+CoreResult<json> BackendCore::Leaderboard(const std::string& statistic, std::int64_t start,
+                                          std::int64_t count, std::optional<std::uint32_t> past) {
+    start = std::max<std::int64_t>(start, 0);
+    count = std::clamp<std::int64_t>(count, 1, 100);
+    const auto now = Now();
+    const auto version = past.value_or(seasons_.VersionOf(statistic, now));
+    auto entries = store_.Read(
+        [&](StoreTransaction& tx) { return tx.LeaderboardTop(statistic, version, start, count); });
+    if (!entries)
+        return FromStore(entries.error());
+    json answer = {{"leaderboard", Entries(*entries)}, {"version", version}};
+    if (SeasonClock::IsSeasonal(statistic))
+        answer["nextReset"] = seasons_.NextReset(now);
+    return answer;
+}
+
+CoreResult<json> BackendCore::LeaderboardAround(const std::string& playerId,
+                                                const std::string& statistic, std::int64_t count) {
+    count = std::clamp<std::int64_t>(count, 1, 100);
+    const auto now = Now();
+    const auto version = seasons_.VersionOf(statistic, now);
+    auto entries = store_.Read([&](StoreTransaction& tx) {
+        return tx.LeaderboardAround(statistic, version, playerId, count);
+    });
+    if (!entries)
+        return FromStore(entries.error());
+    json answer = {{"leaderboard", Entries(*entries)}, {"version", version}};
+    if (SeasonClock::IsSeasonal(statistic))
+        answer["nextReset"] = seasons_.NextReset(now);
+    return answer;
+}
+
+CoreResult<bool> BackendCore::SetBanned(const std::string& playerId, bool banned) {
+    auto set = store_.Write([&](StoreTransaction& tx) { return tx.SetBanned(playerId, banned); });
+    if (!set)
+        return FromStore(set.error());
+    if (!*set)
+        return ApiError::AccountNotFound();
+    return true;
+}
+
+CoreResult<std::int32_t> BackendCore::Grant(const std::string& playerId,
+                                            const std::string& currency, std::int32_t amount,
+                                            const std::string& reason) {
+    std::optional<ApiError> refusal;
+    auto granted = store_.Write([&](StoreTransaction& tx) -> Outcome<std::int32_t> {
+        auto locked = tx.LockPlayer(playerId);
+        if (!locked)
+            return locked.error();
+        if (!*locked)
+            return Refuse(refusal, ApiError::AccountNotFound());
+        auto changed = tx.ChangeBalance(playerId, currency, amount, reason, Now());
+        if (!changed)
+            return changed.error();
+        if (!changed->has_value())
+            return Refuse(refusal, ApiError::InsufficientFunds());
+        return **changed;
+    });
+    return Lift(std::move(granted), refusal);
+}
+
+CoreResult<std::string> BackendCore::AddNews(const std::string& title, const std::string& body) {
+    const std::string id = Crypto::RandomHex(8);
+    auto put = store_.Write([&](StoreTransaction& tx) {
+        return tx.PutNews(id, TitleNewsItem{title, body, Now()});
+    });
+    if (!put)
+        return FromStore(put.error());
+    return id;
+}
+
+}  // namespace backend

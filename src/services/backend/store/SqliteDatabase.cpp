@@ -1,0 +1,136 @@
+#include "services/backend/store/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace backend {
+
+Outcome<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path) {
+    std::error_code ignored;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ignored);
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        return StoreError{StoreFailure::kError, "cannot open " + path + ": " + message};
+    }
+    sqlite3_busy_timeout(db, 10000);
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db));
+    auto setup = database->ExecuteScript(
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    if (!setup)
+        return setup.error();
+    return std::unique_ptr<Database>(std::move(database));
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    sqlite3_close(db_);
+}
+
+StoreError SqliteDatabase::ErrorFrom(int code) const {
+    const int primary = code & 0xFF;
+    StoreFailure kind = StoreFailure::kError;
+    if (primary == SQLITE_CONSTRAINT)
+        kind = StoreFailure::kConflict;
+    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        kind = StoreFailure::kBusy;
+    return StoreError{kind, sqlite3_errmsg(db_)};
+}
+
+Outcome<SqlRows> SqliteDatabase::Run(std::string_view sql, const SqlParams& params,
+                                     std::int64_t* changes) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return ErrorFrom(rc);
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        if (const auto* number = std::get_if<std::int64_t>(&params[i]))
+            sqlite3_bind_int64(statement, index, *number);
+        else if (const auto* text = std::get_if<std::string>(&params[i]))
+            sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                              SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(statement, index);
+    }
+    SqlRows rows;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const int count = sqlite3_column_count(statement);
+        std::vector<SqlValue> columns;
+        columns.reserve(static_cast<std::size_t>(count));
+        for (int c = 0; c < count; ++c) {
+            switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_NULL:
+                    columns.emplace_back(nullptr);
+                    break;
+                case SQLITE_INTEGER:
+                    columns.emplace_back(
+                        static_cast<std::int64_t>(sqlite3_column_int64(statement, c)));
+                    break;
+                default: {
+                    const auto* text = sqlite3_column_text(statement, c);
+                    const int size = sqlite3_column_bytes(statement, c);
+                    columns.emplace_back(std::string(reinterpret_cast<const char*>(text),
+                                                     static_cast<std::size_t>(size)));
+                }
+            }
+        }
+        rows.emplace_back(std::move(columns));
+    }
+    if (rc != SQLITE_DONE) {
+        auto error = ErrorFrom(rc);
+        sqlite3_finalize(statement);
+        return error;
+    }
+    sqlite3_finalize(statement);
+    if (changes != nullptr)
+        *changes = sqlite3_changes64(db_);
+    return rows;
+}
+
+Outcome<SqlRows> SqliteDatabase::Query(std::string_view sql, const SqlParams& params) {
+    return Run(sql, params, nullptr);
+}
+
+Outcome<std::int64_t> SqliteDatabase::Execute(std::string_view sql, const SqlParams& params) {
+    std::int64_t changes = 0;
+    auto rows = Run(sql, params, &changes);
+    if (!rows)
+        return rows.error();
+    return changes;
+}
+
+Outcome<Done> SqliteDatabase::ExecuteScript(std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        auto error = ErrorFrom(rc);
+        if (message != nullptr) {
+            error.message = message;
+            sqlite3_free(message);
+        }
+        return error;
+    }
+    return Done{};
+}
+
+Outcome<Done> SqliteDatabase::BeginWrite() {
+    return ExecuteScript("BEGIN IMMEDIATE");
+}
+Outcome<Done> SqliteDatabase::BeginRead() {
+    return ExecuteScript("BEGIN");
+}
+Outcome<Done> SqliteDatabase::Commit() {
+    return ExecuteScript("COMMIT");
+}
+void SqliteDatabase::Rollback() {
+    if (!sqlite3_get_autocommit(db_))
+        ExecuteScript("ROLLBACK");
+}
+
+}  // namespace backend

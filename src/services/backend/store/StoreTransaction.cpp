@@ -1,0 +1,627 @@
+#include "services/backend/store/StoreTransaction.h"
+
+#include "services/backend/api/RecordJson.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace backend {
+namespace {
+
+// Names are unique ignoring case; only ASCII letters fold, so names in other scripts compare
+// exactly as written.
+std::string NameKey(const std::string& name) {
+    std::string key = name;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
+std::int32_t Clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+SqlValue Optional(const std::optional<std::string>& value) {
+    if (value)
+        return *value;
+    return nullptr;
+}
+
+template <typename Int>
+SqlValue OptionalInt(const std::optional<Int>& value) {
+    if (value)
+        return static_cast<std::int64_t>(*value);
+    return nullptr;
+}
+
+constexpr const char* kPlayerColumns =
+    "id, device_id, display_name, banned, language, profile_version, created_at";
+
+PlayerAccount ReadPlayer(const SqlRow& row) {
+    PlayerAccount player;
+    player.playerId = row.Text(0);
+    player.deviceId = row.Text(1);
+    if (!row.IsNull(2))
+        player.displayName = row.Text(2);
+    player.banned = row.Int(3) != 0;
+    player.language = row.Text(4);
+    player.profileVersion = row.Int(5);
+    player.createdAt = row.Int(6);
+    return player;
+}
+
+constexpr const char* kItemColumns =
+    "instance_id, item_id, item_class, display_name, remaining_uses, purchase_date, "
+    "unit_currency, unit_price";
+
+ItemInstance ReadItem(const SqlRow& row) {
+    ItemInstance item;
+    item.itemInstanceId = row.Text(0);
+    item.itemId = row.Text(1);
+    item.itemClass = row.Text(2);
+    item.displayName = row.Text(3);
+    if (!row.IsNull(4))
+        item.remainingUses = Clamp32(row.Int(4));
+    item.purchaseDate = row.Int(5);
+    if (!row.IsNull(6))
+        item.unitCurrency = row.Text(6);
+    if (!row.IsNull(7))
+        item.unitPrice = static_cast<std::uint32_t>(row.Int(7));
+    return item;
+}
+
+template <typename T>
+Outcome<T> ParseBody(const std::string& body) {
+    auto json = nlohmann::json::parse(body, nullptr, false);
+    std::string error;
+    auto record = FromJson<T>(json, &error);
+    if (!record)
+        return StoreError{StoreFailure::kError, "stored record unreadable: " + error};
+    return *record;
+}
+
+}  // namespace
+
+Outcome<bool> StoreTransaction::LockPlayer(const std::string& playerId) {
+    auto changed =
+        db_.Execute("UPDATE players SET lock_seq = lock_seq + 1 WHERE id = ?", {playerId});
+    if (!changed)
+        return changed.error();
+    return *changed == 1;
+}
+
+Outcome<std::optional<PlayerAccount>> StoreTransaction::FindPlayerByDevice(
+    const std::string& deviceId) {
+    auto rows = db_.Query(
+        std::string("SELECT ") + kPlayerColumns + " FROM players WHERE device_id = ?", {deviceId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<PlayerAccount>();
+    return std::optional<PlayerAccount>(ReadPlayer(rows->front()));
+}
+
+Outcome<std::optional<PlayerAccount>> StoreTransaction::FindPlayer(const std::string& playerId) {
+    auto rows = db_.Query(std::string("SELECT ") + kPlayerColumns + " FROM players WHERE id = ?",
+                          {playerId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<PlayerAccount>();
+    return std::optional<PlayerAccount>(ReadPlayer(rows->front()));
+}
+
+Outcome<bool> StoreTransaction::CreatePlayer(const std::string& playerId,
+                                             const std::string& deviceId, std::int64_t now) {
+    auto changed = db_.Execute(
+        "INSERT INTO players (id, device_id, created_at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+        {playerId, deviceId, now});
+    if (!changed)
+        return changed.error();
+    return *changed == 1;
+}
+
+Outcome<bool> StoreTransaction::SetBanned(const std::string& playerId, bool banned) {
+    auto changed = db_.Execute("UPDATE players SET banned = ? WHERE id = ?",
+                               {static_cast<std::int64_t>(banned ? 1 : 0), playerId});
+    if (!changed)
+        return changed.error();
+    return *changed == 1;
+}
+
+Outcome<bool> StoreTransaction::SetDisplayName(const std::string& playerId,
+                                               const std::string& name) {
+    const std::string key = NameKey(name);
+    auto taken =
+        db_.Query("SELECT id FROM players WHERE name_key = ? AND id <> ?", {key, playerId});
+    if (!taken)
+        return taken.error();
+    if (!taken->empty())
+        return false;
+    auto changed = db_.Execute("UPDATE players SET display_name = ?, name_key = ? WHERE id = ?",
+                               {name, key, playerId});
+    if (!changed) {
+        if (changed.error().kind == StoreFailure::kConflict)
+            return false;
+        return changed.error();
+    }
+    return *changed == 1;
+}
+
+Outcome<std::optional<std::int64_t>> StoreTransaction::SetLanguage(const std::string& playerId,
+                                                                   const std::string& language,
+                                                                   std::int64_t expectedVersion) {
+    auto changed = db_.Execute(
+        "UPDATE players SET language = ?, profile_version = profile_version + 1 "
+        "WHERE id = ? AND profile_version = ?",
+        {language, playerId, expectedVersion});
+    if (!changed)
+        return changed.error();
+    if (*changed != 1)
+        return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(expectedVersion + 1);
+}
+
+Outcome<Done> StoreTransaction::AddSession(const std::string& ticketHash,
+                                           const std::string& playerId, std::int64_t expiresAt) {
+    auto changed =
+        db_.Execute("INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
+                    {ticketHash, playerId, expiresAt});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::optional<std::string>> StoreTransaction::FindSession(const std::string& ticketHash,
+                                                                  std::int64_t now) {
+    auto rows = db_.Query("SELECT player_id FROM sessions WHERE ticket_hash = ? AND expires_at > ?",
+                          {ticketHash, now});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<std::string>();
+    return std::optional<std::string>(rows->front().Text(0));
+}
+
+Outcome<std::int64_t> StoreTransaction::DeleteExpiredSessions(std::int64_t now) {
+    return db_.Execute("DELETE FROM sessions WHERE expires_at <= ?", {now});
+}
+
+Outcome<std::vector<StatisticValue>> StoreTransaction::GetStatistics(const std::string& playerId) {
+    auto rows = db_.Query(
+        "SELECT name, version, value FROM statistics WHERE player_id = ? ORDER BY name, version",
+        {playerId});
+    if (!rows)
+        return rows.error();
+    std::vector<StatisticValue> list;
+    for (const auto& row : *rows)
+        list.push_back(StatisticValue{row.Text(0), Clamp32(row.Int(2)),
+                                      static_cast<std::uint32_t>(row.Int(1))});
+    return list;
+}
+
+Outcome<std::optional<std::int32_t>> StoreTransaction::GetStatistic(const std::string& playerId,
+                                                                    const std::string& name,
+                                                                    std::uint32_t version) {
+    auto rows =
+        db_.Query("SELECT value FROM statistics WHERE player_id = ? AND name = ? AND version = ?",
+                  {playerId, name, static_cast<std::int64_t>(version)});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<std::int32_t>();
+    return std::optional<std::int32_t>(Clamp32(rows->front().Int(0)));
+}
+
+Outcome<Done> StoreTransaction::SetStatistic(const std::string& playerId, const std::string& name,
+                                             std::uint32_t version, std::int32_t value,
+                                             std::int64_t now) {
+    auto changed = db_.Execute(
+        "INSERT INTO statistics (player_id, name, version, value, updated_at) VALUES (?, ?, ?, ?, "
+        "?) "
+        "ON CONFLICT (player_id, name, version) DO UPDATE SET value = excluded.value, "
+        "updated_at = excluded.updated_at",
+        {playerId, name, static_cast<std::int64_t>(version), static_cast<std::int64_t>(value),
+         now});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::int32_t> StoreTransaction::AddStatistic(const std::string& playerId,
+                                                     const std::string& name, std::uint32_t version,
+                                                     std::int32_t delta, std::int64_t now) {
+    auto current = GetStatistic(playerId, name, version);
+    if (!current)
+        return current.error();
+    const std::int32_t next = Clamp32(static_cast<std::int64_t>(current->value_or(0)) + delta);
+    auto set = SetStatistic(playerId, name, version, next, now);
+    if (!set)
+        return set.error();
+    return next;
+}
+
+Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardTop(const std::string& name,
+                                                                        std::uint32_t version,
+                                                                        std::int64_t start,
+                                                                        std::int64_t count) {
+    auto rows = db_.Query(
+        "SELECT s.player_id, s.value, p.display_name FROM statistics s "
+        "JOIN players p ON p.id = s.player_id WHERE s.name = ? AND s.version = ? "
+        "ORDER BY s.value DESC, s.player_id ASC LIMIT ? OFFSET ?",
+        {name, static_cast<std::int64_t>(version), count, start});
+    if (!rows)
+        return rows.error();
+    std::vector<LeaderboardEntry> list;
+    std::int64_t position = start;
+    for (const auto& row : *rows)
+        list.push_back(LeaderboardEntry{position++, row.Text(2), row.Text(0), Clamp32(row.Int(1))});
+    return list;
+}
+
+Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardAround(
+    const std::string& name, std::uint32_t version, const std::string& playerId,
+    std::int64_t count) {
+    auto own = GetStatistic(playerId, name, version);
+    if (!own)
+        return own.error();
+    if (!own->has_value())
+        return std::vector<LeaderboardEntry>{};
+    const std::int64_t value = **own;
+    // Counted over the (name, version, value, player) index: no pass over the table.
+    auto ahead = db_.Query(
+        "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? AND "
+        "(value > ? OR (value = ? AND player_id < ?))",
+        {name, static_cast<std::int64_t>(version), value, value, playerId});
+    if (!ahead)
+        return ahead.error();
+    const std::int64_t position = ahead->front().Int(0);
+    auto rows = db_.Query(
+        "SELECT s.player_id, s.value, p.display_name FROM statistics s "
+        "JOIN players p ON p.id = s.player_id WHERE s.name = ? AND s.version = ? AND "
+        "(s.value < ? OR (s.value = ? AND s.player_id >= ?)) "
+        "ORDER BY s.value DESC, s.player_id ASC LIMIT ?",
+        {name, static_cast<std::int64_t>(version), value, value, playerId, count});
+    if (!rows)
+        return rows.error();
+    std::vector<LeaderboardEntry> list;
+    std::int64_t next = position;
+    for (const auto& row : *rows)
+        list.push_back(LeaderboardEntry{next++, row.Text(2), row.Text(0), Clamp32(row.Int(1))});
+    return list;
+}
+
+Outcome<std::vector<ItemInstance>> StoreTransaction::GetInventory(const std::string& playerId) {
+    auto rows = db_.Query(std::string("SELECT ") + kItemColumns +
+                              " FROM inventory WHERE player_id = ? ORDER BY purchase_date, "
+                              "instance_id",
+                          {playerId});
+    if (!rows)
+        return rows.error();
+    std::vector<ItemInstance> list;
+    for (const auto& row : *rows)
+        list.push_back(ReadItem(row));
+    return list;
+}
+
+Outcome<std::optional<ItemInstance>> StoreTransaction::FindItemInstance(
+    const std::string& playerId, const std::string& instanceId) {
+    auto rows = db_.Query(std::string("SELECT ") + kItemColumns +
+                              " FROM inventory WHERE player_id = ? AND instance_id = ?",
+                          {playerId, instanceId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<ItemInstance>();
+    return std::optional<ItemInstance>(ReadItem(rows->front()));
+}
+
+Outcome<Done> StoreTransaction::AddItem(const std::string& playerId, const ItemInstance& item) {
+    auto changed = db_.Execute(
+        "INSERT INTO inventory (instance_id, player_id, item_id, item_class, display_name, "
+        "remaining_uses, purchase_date, unit_currency, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+        "?)",
+        {item.itemInstanceId, playerId, item.itemId, item.itemClass, item.displayName,
+         OptionalInt(item.remainingUses), item.purchaseDate.value_or(0),
+         Optional(item.unitCurrency), OptionalInt(item.unitPrice)});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<Done> StoreTransaction::SetRemainingUses(const std::string& instanceId, std::int32_t uses) {
+    auto changed = db_.Execute("UPDATE inventory SET remaining_uses = ? WHERE instance_id = ?",
+                               {static_cast<std::int64_t>(uses), instanceId});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<bool> StoreTransaction::RemoveItem(const std::string& playerId,
+                                           const std::string& instanceId) {
+    auto changed = db_.Execute("DELETE FROM inventory WHERE player_id = ? AND instance_id = ?",
+                               {playerId, instanceId});
+    if (!changed)
+        return changed.error();
+    return *changed == 1;
+}
+
+Outcome<std::map<std::string, UserDataRecord>> StoreTransaction::GetReadOnlyData(
+    const std::string& playerId) {
+    auto rows = db_.Query("SELECT key, value, last_updated FROM read_only_data WHERE player_id = ?",
+                          {playerId});
+    if (!rows)
+        return rows.error();
+    std::map<std::string, UserDataRecord> data;
+    for (const auto& row : *rows)
+        data[row.Text(0)] = UserDataRecord{row.Text(1), row.Int(2)};
+    return data;
+}
+
+Outcome<Done> StoreTransaction::SetReadOnlyData(const std::string& playerId, const std::string& key,
+                                                const std::string& value, std::int64_t now) {
+    auto changed = db_.Execute(
+        "INSERT INTO read_only_data (player_id, key, value, last_updated) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (player_id, key) DO UPDATE SET value = excluded.value, "
+        "last_updated = excluded.last_updated",
+        {playerId, key, value, now});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::optional<std::int64_t>> StoreTransaction::GetCounter(const std::string& playerId,
+                                                                  const std::string& name) {
+    auto rows = db_.Query("SELECT value FROM player_counters WHERE player_id = ? AND name = ?",
+                          {playerId, name});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<std::int64_t>();
+    return std::optional<std::int64_t>(rows->front().Int(0));
+}
+
+Outcome<Done> StoreTransaction::SetCounter(const std::string& playerId, const std::string& name,
+                                           std::int64_t value) {
+    auto changed = db_.Execute(
+        "INSERT INTO player_counters (player_id, name, value) VALUES (?, ?, ?) "
+        "ON CONFLICT (player_id, name) DO UPDATE SET value = excluded.value",
+        {playerId, name, value});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<VirtualCurrencyBalances> StoreTransaction::GetBalances(const std::string& playerId) {
+    auto rows = db_.Query("SELECT code, amount FROM balances WHERE player_id = ?", {playerId});
+    if (!rows)
+        return rows.error();
+    VirtualCurrencyBalances balances;
+    for (const auto& row : *rows)
+        balances.balances[row.Text(0)] = Clamp32(row.Int(1));
+    return balances;
+}
+
+Outcome<std::optional<std::int32_t>> StoreTransaction::ChangeBalance(const std::string& playerId,
+                                                                     const std::string& code,
+                                                                     std::int32_t delta,
+                                                                     const std::string& reason,
+                                                                     std::int64_t now) {
+    auto seeded = db_.Execute(
+        "INSERT INTO balances (player_id, code, amount) VALUES (?, ?, 0) ON CONFLICT DO NOTHING",
+        {playerId, code});
+    if (!seeded)
+        return seeded.error();
+    // The condition sits in the update itself, so two concurrent spends cannot both pass it.
+    const auto d = static_cast<std::int64_t>(delta);
+    auto rows = db_.Query(
+        "UPDATE balances SET amount = amount + ? WHERE player_id = ? AND code = ? "
+        "AND amount + ? >= 0 AND amount + ? <= 2147483647 RETURNING amount",
+        {d, playerId, code, d, d});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<std::int32_t>();
+    const std::int64_t after = rows->front().Int(0);
+    auto logged = db_.Execute(
+        "INSERT INTO ledger (player_id, code, delta, reason, before_amount, after_amount, at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {playerId, code, d, reason, after - d, after, now});
+    if (!logged)
+        return logged.error();
+    return std::optional<std::int32_t>(Clamp32(after));
+}
+
+Outcome<std::vector<LedgerEntry>> StoreTransaction::GetLedger(const std::string& playerId) {
+    auto rows = db_.Query(
+        "SELECT player_id, code, delta, reason, before_amount, after_amount, at FROM ledger "
+        "WHERE player_id = ? ORDER BY id",
+        {playerId});
+    if (!rows)
+        return rows.error();
+    std::vector<LedgerEntry> list;
+    for (const auto& row : *rows)
+        list.push_back(LedgerEntry{row.Text(0), row.Text(1), row.Int(2), row.Text(3), row.Int(4),
+                                   row.Int(5), row.Int(6)});
+    return list;
+}
+
+Outcome<std::map<std::string, std::string>> StoreTransaction::GetTitleData() {
+    auto rows = db_.Query("SELECT key, value FROM title_data");
+    if (!rows)
+        return rows.error();
+    std::map<std::string, std::string> data;
+    for (const auto& row : *rows)
+        data[row.Text(0)] = row.Text(1);
+    return data;
+}
+
+Outcome<Done> StoreTransaction::SetTitleData(const std::string& key, const std::string& value) {
+    auto changed = db_.Execute(
+        "INSERT INTO title_data (key, value) VALUES (?, ?) "
+        "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+        {key, value});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::vector<CatalogItem>> StoreTransaction::GetCatalog() {
+    auto rows = db_.Query("SELECT body FROM catalog_items ORDER BY position, item_id");
+    if (!rows)
+        return rows.error();
+    std::vector<CatalogItem> list;
+    for (const auto& row : *rows) {
+        auto item = ParseBody<CatalogItem>(row.Text(0));
+        if (!item)
+            return item.error();
+        list.push_back(std::move(*item));
+    }
+    return list;
+}
+
+Outcome<std::optional<CatalogItem>> StoreTransaction::FindCatalogItem(const std::string& itemId) {
+    auto rows = db_.Query("SELECT body FROM catalog_items WHERE item_id = ?", {itemId});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<CatalogItem>();
+    auto item = ParseBody<CatalogItem>(rows->front().Text(0));
+    if (!item)
+        return item.error();
+    return std::optional<CatalogItem>(std::move(*item));
+}
+
+Outcome<Done> StoreTransaction::PutCatalogItem(const CatalogItem& item, std::int64_t position) {
+    auto changed = db_.Execute(
+        "INSERT INTO catalog_items (item_id, position, body) VALUES (?, ?, ?) "
+        "ON CONFLICT (item_id) DO UPDATE SET position = excluded.position, body = excluded.body",
+        {item.itemId, position, nlohmann::json(item).dump()});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::vector<StoreItem>> StoreTransaction::GetStore(const std::string& storeId) {
+    auto rows = db_.Query(
+        "SELECT body FROM store_items WHERE store_id = ? ORDER BY position, item_id", {storeId});
+    if (!rows)
+        return rows.error();
+    std::vector<StoreItem> list;
+    for (const auto& row : *rows) {
+        auto item = ParseBody<StoreItem>(row.Text(0));
+        if (!item)
+            return item.error();
+        list.push_back(std::move(*item));
+    }
+    return list;
+}
+
+Outcome<Done> StoreTransaction::PutStoreItem(const std::string& storeId, const StoreItem& item,
+                                             std::int64_t position) {
+    auto changed = db_.Execute(
+        "INSERT INTO store_items (store_id, item_id, position, body) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (store_id, item_id) DO UPDATE SET position = excluded.position, "
+        "body = excluded.body",
+        {storeId, item.itemId, position, nlohmann::json(item).dump()});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::vector<TitleNewsItem>> StoreTransaction::GetNews(std::int64_t limit) {
+    auto rows = db_.Query(
+        "SELECT title, body, timestamp FROM news ORDER BY timestamp DESC, news_id LIMIT ?",
+        {limit});
+    if (!rows)
+        return rows.error();
+    std::vector<TitleNewsItem> list;
+    for (const auto& row : *rows)
+        list.push_back(TitleNewsItem{row.Text(0), row.Text(1), row.Int(2)});
+    return list;
+}
+
+Outcome<Done> StoreTransaction::PutNews(const std::string& newsId, const TitleNewsItem& item) {
+    auto changed = db_.Execute(
+        "INSERT INTO news (news_id, title, body, timestamp) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (news_id) DO UPDATE SET title = excluded.title, body = excluded.body, "
+        "timestamp = excluded.timestamp",
+        {newsId, item.title, item.body, item.timestamp});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<Done> StoreTransaction::AddPlayerEvent(const PlayerEvent& event) {
+    auto changed =
+        db_.Execute("INSERT INTO player_events (player_id, name, body, at) VALUES (?, ?, ?, ?)",
+                    {event.playerId, event.name, event.body, event.at});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::vector<PlayerEvent>> StoreTransaction::GetPlayerEvents(const std::string& playerId) {
+    auto rows = db_.Query(
+        "SELECT player_id, name, body, at FROM player_events WHERE player_id = ? ORDER BY id",
+        {playerId});
+    if (!rows)
+        return rows.error();
+    std::vector<PlayerEvent> list;
+    for (const auto& row : *rows)
+        list.push_back(PlayerEvent{row.Text(0), row.Text(1), row.Text(2), row.Int(3)});
+    return list;
+}
+
+Outcome<Done> StoreTransaction::SetPushToken(const std::string& playerId,
+                                             const std::string& platform, const std::string& token,
+                                             std::int64_t now) {
+    auto changed = db_.Execute(
+        "INSERT INTO push_tokens (player_id, platform, token, at) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (player_id, platform) DO UPDATE SET token = excluded.token, at = excluded.at",
+        {playerId, platform, token, now});
+    if (!changed)
+        return changed.error();
+    return Done{};
+}
+
+Outcome<std::optional<std::string>> StoreTransaction::GetPushToken(const std::string& playerId,
+                                                                   const std::string& platform) {
+    auto rows = db_.Query("SELECT token FROM push_tokens WHERE player_id = ? AND platform = ?",
+                          {playerId, platform});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<std::string>();
+    return std::optional<std::string>(rows->front().Text(0));
+}
+
+Outcome<bool> StoreTransaction::UseReceipt(const std::string& store, const std::string& token,
+                                           const std::string& playerId,
+                                           const std::string& productId, std::int64_t now) {
+    auto changed = db_.Execute(
+        "INSERT INTO receipts (store, token, player_id, product_id, at) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT DO NOTHING",
+        {store, token, playerId, productId, now});
+    if (!changed)
+        return changed.error();
+    return *changed == 1;
+}
+
+Outcome<std::int64_t> StoreTransaction::DeleteSignedValuesBefore(std::int64_t at) {
+    return db_.Execute("DELETE FROM signed_values WHERE at < ?", {at});
+}
+
+Outcome<bool> StoreTransaction::UseSignedValue(const std::string& playerId,
+                                               const std::string& value, std::int64_t now) {
+    auto changed = db_.Execute(
+        "INSERT INTO signed_values (player_id, value, at) VALUES (?, ?, ?) ON CONFLICT DO NOTHING",
+        {playerId, value, now});
+    if (!changed)
+        return changed.error();
+    return *changed == 1;
+}
+
+}  // namespace backend

@@ -1,0 +1,57 @@
+#include "BackendProcess.h"
+
+#include "services/backend/store/Store.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+
+namespace backend::testing {
+namespace {
+
+// The same server on PostgreSQL: the sign-in chain and the double-spend guard, where rows are
+// locked rather than the whole database.
+TEST(BackendPostgresServerTest, SignInAndConcurrentPurchasesOnPostgres) {
+    const char* admin = std::getenv("ZEPHURRA_TEST_POSTGRES_URL");
+    if (admin == nullptr || *admin == 0)
+        GTEST_SKIP() << "no PostgreSQL test cluster (ZEPHURRA_TEST_POSTGRES_URL)";
+    auto adminDb = OpenDatabase(admin);
+    ASSERT_TRUE(adminDb) << adminDb.error().message;
+    std::random_device device;
+    const std::string name = "zs_" + std::to_string(device()) + std::to_string(device() % 1000);
+    ASSERT_TRUE((*adminDb)->ExecuteScript("CREATE DATABASE " + name));
+    const std::string url = std::string(admin).substr(0, std::string(admin).rfind('/') + 1) + name;
+
+    BackendProcess server({}, url);
+    ASSERT_TRUE(server.Running());
+    Session session = server.Login("pg-device");
+    ASSERT_FALSE(session.ticket.empty());
+    auto init = server.Script(session, "InitPlayer");
+    ASSERT_EQ(init["result"]["ItemGrantResults"].size(), 3u) << init;
+    ASSERT_EQ(server.Command({"player", "grant", session.playerId, "FG", "150"}), 0);
+
+    std::atomic<int> bought{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 50; ++i) {
+        threads.emplace_back([&] {
+            auto result = server.Script(session, "PurchaseItemInGold",
+                                        {{"ItemId", "perk4"}, {"Price", "150"}});
+            if (result.is_object() && !result.contains("error"))
+                ++bought;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(bought.load(), 1);
+    auto inventory = server.Get("/v1/player/inventory", session.ticket);
+    EXPECT_EQ(inventory.body["virtualCurrency"]["FG"], 0);
+    int perks = 0;
+    for (const auto& item : inventory.body["inventory"])
+        perks += item["itemId"] == "perk4";
+    EXPECT_EQ(perks, 1);
+}
+
+}  // namespace
+}  // namespace backend::testing
