@@ -1,0 +1,124 @@
+#include "services/rooms/server/AdminServer.h"
+
+#include <fmt/format.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "services/rooms/protocol/Messages.h"
+
+namespace rooms {
+
+AdminServer::AdminServer(const ServerConfig& config, const ServerStats& stats)
+    : config_(config), stats_(stats) {}
+
+AdminServer::~AdminServer() {
+    Stop();
+}
+
+Result<int> AdminServer::Start() {
+    http_ = std::make_unique<httplib::Server>();
+    http_->Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(MetricsText(), "text/plain; version=0.0.4");
+    });
+    http_->Get("/status", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(StatusJson(), "application/json");
+    });
+    http_->Get("/regions", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(RegionsJson(), "application/json");
+    });
+    int port = config_.adminPort;
+    if (port == 0) {
+        port = http_->bind_to_any_port(config_.adminBind.c_str());
+        if (port <= 0) {
+            return Result<int>::Failure("cannot bind the admin port");
+        }
+    } else if (!http_->bind_to_port(config_.adminBind.c_str(), port)) {
+        return Result<int>::Failure(
+            fmt::format("cannot bind admin {}:{}", config_.adminBind, port));
+    }
+    thread_ = std::thread([this]() { http_->listen_after_bind(); });
+    return port;
+}
+
+void AdminServer::Stop() {
+    if (http_ && thread_.joinable()) {
+        // A stop before the listener runs would be lost and the join would hang.
+        for (int i = 0; i < 2000 && !http_->is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        http_->stop();
+    }
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+std::string AdminServer::MetricsText() const {
+    struct Line {
+        const char* name;
+        const char* type;
+        const char* help;
+        std::int64_t value;
+    };
+    const auto get = [](const std::atomic<std::int64_t>& a) {
+        return a.load(std::memory_order_relaxed);
+    };
+    const Line lines[] = {
+        {"zephurra_rooms_rooms", "gauge", "Open rooms", get(stats_.rooms)},
+        {"zephurra_rooms_players", "gauge", "Authenticated players", get(stats_.players)},
+        {"zephurra_rooms_players_in_rooms", "gauge", "Players in a room",
+         get(stats_.playersInRooms)},
+        {"zephurra_rooms_players_on_master", "gauge", "Players outside any room",
+         get(stats_.playersOnMaster)},
+        {"zephurra_rooms_connections_total", "counter", "Transport connections accepted",
+         get(stats_.connections)},
+        {"zephurra_rooms_messages_received_total", "counter", "Messages received",
+         get(stats_.messagesReceived)},
+        {"zephurra_rooms_messages_sent_total", "counter", "Messages queued to clients",
+         get(stats_.messagesSent)},
+        {"zephurra_rooms_garbage_datagrams_total", "counter",
+         "Datagrams dropped before the transport", get(stats_.garbageDatagrams)},
+        {"zephurra_rooms_bad_messages_total", "counter", "Undecodable or refused messages",
+         get(stats_.badMessages)},
+        {"zephurra_rooms_refused_logins_total", "counter", "Connects refused",
+         get(stats_.refusedLogins)},
+        {"zephurra_rooms_abusers_disconnected_total", "counter",
+         "Clients disconnected for rate, size or bad messages", get(stats_.abusersDisconnected)},
+        {"zephurra_rooms_rooms_created_total", "counter", "Rooms created",
+         get(stats_.roomsCreated)},
+    };
+    std::string out;
+    for (const Line& line : lines) {
+        out += fmt::format("# HELP {0} {1}\n# TYPE {0} {2}\n{0}{{region=\"{3}\"}} {4}\n", line.name,
+                           line.help, line.type, config_.region, line.value);
+    }
+    return out;
+}
+
+std::string AdminServer::StatusJson() const {
+    nlohmann::json status = {
+        {"region", config_.region},
+        {"protocolVersion", msg::kProtocolVersion},
+        {"shuttingDown", stats_.shuttingDown.load()},
+        {"rooms", stats_.rooms.load()},
+        {"players", stats_.players.load()},
+        {"playersInRooms", stats_.playersInRooms.load()},
+        {"playersOnMaster", stats_.playersOnMaster.load()},
+        {"garbageDatagrams", stats_.garbageDatagrams.load()},
+        {"badMessages", stats_.badMessages.load()},
+        {"abusersDisconnected", stats_.abusersDisconnected.load()},
+    };
+    return status.dump();
+}
+
+std::string AdminServer::RegionsJson() const {
+    nlohmann::json regions = nlohmann::json::array();
+    for (const auto& entry : config_.regions) {
+        regions.push_back({{"name", entry.name}, {"address", entry.address}});
+    }
+    return nlohmann::json{{"regions", regions}}.dump();
+}
+
+}  // namespace rooms

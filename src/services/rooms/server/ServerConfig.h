@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace rooms {
+
+struct RegionEntry {
+    std::string name;
+    std::string address;  // host:port
+};
+
+// Settings of one room-server process (one region).
+struct ServerConfig {
+    std::string region = "local";
+    std::string bind = "127.0.0.1";
+    int port = 5055;  // 0 picks a free port, reported in the start-up log line
+    std::string adminBind = "127.0.0.1";
+    int adminPort = 5056;  // 0 picks a free port; -1 turns the admin endpoint off
+    std::string tokenSecret;
+    bool devAuth = false;
+    std::size_t maxPeers = 4095;
+    std::size_t maxMessageBytes = 16 * 1024;
+    int maxMessagesPerSecond = 600;
+    int maxBadMessages = 16;
+    int authTimeoutMs = 5000;
+    std::size_t maxObjectsPerRoom = 1024;
+    int shutdownGraceMs = 1000;
+    std::vector<RegionEntry> regions;
+};
+
+}  // namespace rooms

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace rooms {
+
+// Figures the event loop publishes for the admin thread; plain relaxed atomics.
+struct ServerStats {
+    std::atomic<std::int64_t> rooms{0};
+    std::atomic<std::int64_t> players{0};
+    std::atomic<std::int64_t> playersInRooms{0};
+    std::atomic<std::int64_t> playersOnMaster{0};
+    std::atomic<std::int64_t> connections{0};
+    std::atomic<std::int64_t> messagesReceived{0};
+    std::atomic<std::int64_t> messagesSent{0};
+    std::atomic<std::int64_t> garbageDatagrams{0};
+    std::atomic<std::int64_t> badMessages{0};
+    std::atomic<std::int64_t> refusedLogins{0};
+    std::atomic<std::int64_t> abusersDisconnected{0};
+    std::atomic<std::int64_t> roomsCreated{0};
+    std::atomic<bool> shuttingDown{false};
+};
+
+}  // namespace rooms
