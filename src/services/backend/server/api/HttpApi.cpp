@@ -59,6 +59,9 @@ HttpApi::HttpApi(BackendCore& core, std::size_t threads)
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_keep_alive_max_count(1000);
     server_->set_keep_alive_timeout(30);
+    // The library writes headers and body separately; without this every keep-alive answer
+    // waits for the client's delayed acknowledgement (about 40 ms).
+    server_->set_tcp_nodelay(true);
     server_->set_payload_max_length(64 * 1024);
     Routes();
 }

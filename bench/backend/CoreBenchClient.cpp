@@ -1,0 +1,64 @@
+#include "CoreBenchClient.h"
+
+namespace backend {
+
+bool CoreBenchClient::Authenticate(const BenchPlayer& player, std::string& failure) {
+    auto who = core_.Authenticate(player.ticket);
+    if (!who) {
+        failure = "authenticate: " + who.error().name;
+        return false;
+    }
+    return true;
+}
+
+bool CoreBenchClient::Login(const std::string& deviceId, bool create, std::string& failure) {
+    auto answer = core_.LoginWithDevice(LoginBody(deviceId, create));
+    if (!answer) {
+        failure = "login: " + answer.error().name + " " + answer.error().message;
+        return false;
+    }
+    return true;
+}
+
+bool CoreBenchClient::Script(const BenchPlayer& player, const std::string& name,
+                             const nlohmann::json& parameters, const std::string& expectKey,
+                             std::string& failure) {
+    if (!Authenticate(player, failure))
+        return false;
+    auto answer = core_.RunScript(player.playerId, name, {{"parameters", parameters}});
+    if (!answer) {
+        failure = name + ": " + answer.error().name;
+        return false;
+    }
+    const auto result = answer->find("result");
+    if (result == answer->end() || !result->is_object() || !result->contains(expectKey)) {
+        failure = name + ": " + answer->dump();
+        return false;
+    }
+    return true;
+}
+
+bool CoreBenchClient::LeaderboardTop(const BenchPlayer& player, std::string& failure) {
+    if (!Authenticate(player, failure))
+        return false;
+    auto answer = core_.Leaderboard(BenchPopulation::kStatistic, 0, kTopCount);
+    if (!answer || (*answer)["leaderboard"].size() != kTopCount) {
+        failure = "leaderboard top failed";
+        return false;
+    }
+    return true;
+}
+
+bool CoreBenchClient::LeaderboardAround(const BenchPlayer& player, std::string& failure) {
+    if (!Authenticate(player, failure))
+        return false;
+    auto answer =
+        core_.LeaderboardAround(player.playerId, BenchPopulation::kStatistic, kAroundCount);
+    if (!answer || (*answer)["leaderboard"].empty()) {
+        failure = "around-player failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace backend
