@@ -1,0 +1,34 @@
+#pragma once
+// The device-id login: the account is made on first use, and the answer carries the parts of
+// the player's data asked for here.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace backend {
+
+// Which parts of the player's data come back with the login.
+struct CombinedInfoRequest {
+    bool getPlayerProfile = true;
+    bool getUserInventory = true;
+    bool getUserReadOnlyData = true;
+    bool getUserVirtualCurrency = true;
+    bool getPlayerStatistics = true;
+    bool getTitleData = true;
+};
+
+struct DeviceLoginRequest {
+    std::string deviceId;
+    bool createAccount = true;
+    // Empty: the client's configured title id.
+    std::string titleId;
+    std::string deviceModel;
+    std::string os;
+    CombinedInfoRequest infoRequest;
+};
+
+void to_json(nlohmann::json& json, const CombinedInfoRequest& request);
+void to_json(nlohmann::json& json, const DeviceLoginRequest& request);
+
+}  // namespace backend

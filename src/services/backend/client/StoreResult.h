@@ -1,0 +1,20 @@
+#pragma once
+// One store of the title with its own prices.
+
+#include "services/backend/api/StoreItem.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace backend {
+
+struct StoreResult {
+    std::string storeId;
+    std::vector<StoreItem> store;
+};
+
+void from_json(const nlohmann::json& json, StoreResult& result);
+
+}  // namespace backend
