@@ -2,11 +2,17 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace rooms {
 
 namespace {
+
+constexpr std::int64_t kPingIntervalMs = 1000;
+constexpr int kKeepAliveStepMs = 20;
+// Events taken from the transport per pump; the rest wait for the next one.
+constexpr int kMaxEventsPerPump = 4096;
 
 template <typename F, typename... A>
 void Call(const F& callback, A&&... args) {
@@ -25,19 +31,51 @@ void Apply(ValueMap& target, const ValueMap& changes) {
     }
 }
 
+// Ping times use their own monotonic clock: the keep-alive thread reads it too.
+std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Address {
+    std::string host;
+    int port = 0;
+};
+
+std::optional<Address> ParseAddress(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) {
+        return std::nullopt;
+    }
+    int port = 0;
+    for (std::size_t i = colon + 1; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9' || port > 65535) {
+            return std::nullopt;
+        }
+        port = port * 10 + (text[i] - '0');
+    }
+    if (port <= 0 || port > 65535) {
+        return std::nullopt;
+    }
+    return Address{text.substr(0, colon), port};
+}
+
+std::string AddressText(const std::string& host, int port) {
+    return host + ":" + std::to_string(port);
+}
+
 }  // namespace
 
 Client::Client() {
     static const bool initialised = enet_initialize() == 0;
     (void)initialised;
-    clock = []() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
+    clock = SteadyMs;
 }
 
 Client::~Client() {
+    StopKeepAlive();
+    std::lock_guard lock(mutex_);
     if (peer_ != nullptr) {
         enet_peer_disconnect_now(peer_, 0);
     }
@@ -52,6 +90,14 @@ std::int64_t Client::Now() const {
 }
 
 int Client::RoundTripMs() const {
+    if (offline_) {
+        return 0;
+    }
+    const int measured = rttMs_.load();
+    if (measured >= 0) {
+        return measured;
+    }
+    std::lock_guard lock(mutex_);
     return peer_ != nullptr ? static_cast<int>(peer_->roundTripTime) : 0;
 }
 
@@ -61,24 +107,7 @@ void Client::SetOfflineMode(bool offline) {
     }
 }
 
-bool Client::Connect(const std::string& host, int port, const std::string& appVersion,
-                     const std::string& playerId, const std::string& token) {
-    if (state_ != State::Disconnected) {
-        return false;
-    }
-    // Reports of an earlier connection are stale now.
-    queue_.clear();
-    refused_.reset();
-    appVersion_ = appVersion;
-    playerId_ = playerId;
-    token_ = token;
-    arrivalPending_ = true;
-    if (offline_) {
-        state_ = State::Connecting;
-        msg::Connect connect;
-        Emulate(connect);
-        return true;
-    }
+bool Client::ConnectPeerLocked(const std::string& host, int port) {
     if (host_ == nullptr) {
         host_ = enet_host_create(nullptr, 1, msg::kChannelCount, 0, 0);
         if (host_ == nullptr) {
@@ -86,7 +115,7 @@ bool Client::Connect(const std::string& host, int port, const std::string& appVe
         }
     }
     ENetAddress address{};
-    if (enet_address_set_host(&address, host.c_str()) != 0 || port <= 0 || port > 65535) {
+    if (port <= 0 || port > 65535 || enet_address_set_host(&address, host.c_str()) != 0) {
         return false;
     }
     address.port = static_cast<enet_uint16>(port);
@@ -94,112 +123,395 @@ bool Client::Connect(const std::string& host, int port, const std::string& appVe
     if (peer_ == nullptr) {
         return false;
     }
+    if (transportTimeoutMs_ > 0) {
+        const auto ms = static_cast<enet_uint32>(transportTimeoutMs_);
+        enet_peer_timeout(peer_, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
+    }
+    transportUp_ = false;
+    refused_.reset();
+    return true;
+}
+
+bool Client::Connect(const std::string& host, int port, const std::string& appVersion,
+                     const std::string& playerId, const std::string& token) {
+    if (state_ != State::Disconnected) {
+        return false;
+    }
+    // The server drops a Connect outside these bounds without an answer.
+    if (!offline_ && (appVersion.empty() || appVersion.size() > 32 || playerId.empty() ||
+                      playerId.size() > 64 || token.size() > 4096)) {
+        return false;
+    }
+    appVersion_ = appVersion;
+    playerId_ = playerId;
+    token_ = token;
+    discovery_ = Discovery::None;
+    viaMemory_ = false;
+    rttMs_ = -1;
+    if (offline_) {
+        ++generation_;
+        state_ = State::Connecting;
+        arrivalPending_ = true;
+        Emulate(msg::Connect{});
+        return true;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!ConnectPeerLocked(host, port)) {
+            return false;
+        }
+        ++generation_;
+    }
+    address_ = AddressText(host, port);
+    arrivalPending_ = true;
+    lastPingMs_ = SteadyMs();
     state_ = State::Connecting;
     return true;
+}
+
+bool Client::ConnectToBestRegion(const std::string& listHost, int listPort,
+                                 const std::string& appVersion, const std::string& playerId,
+                                 const std::string& token) {
+    if (offline_ || state_ != State::Disconnected) {
+        return Connect(listHost, listPort, appVersion, playerId, token);
+    }
+    if (storage_ != nullptr) {
+        if (auto remembered = storage_->Get(kBestRegionKey)) {
+            const std::size_t space = remembered->find(' ');
+            const auto address = space == std::string::npos
+                                     ? std::nullopt
+                                     : ParseAddress(remembered->substr(space + 1));
+            if (address && Connect(address->host, address->port, appVersion, playerId, token)) {
+                viaMemory_ = true;
+                return true;
+            }
+            // Unreadable: measure afresh rather than stay stuck on it.
+            storage_->Forget(kBestRegionKey);
+        }
+    }
+    if (!Connect(listHost, listPort, appVersion, playerId, token)) {
+        return false;
+    }
+    discovery_ = Discovery::FetchList;
+    return true;
+}
+
+std::optional<std::string> Client::BestRegion() const {
+    if (storage_ == nullptr) {
+        return std::nullopt;
+    }
+    auto remembered = storage_->Get(kBestRegionKey);
+    if (!remembered || remembered->empty()) {
+        return std::nullopt;
+    }
+    return remembered->substr(0, remembered->find(' '));
+}
+
+void Client::ForgetBestRegion() {
+    if (storage_ != nullptr) {
+        storage_->Forget(kBestRegionKey);
+    }
 }
 
 void Client::Disconnect() {
     if (state_ == State::Disconnected) {
         return;
     }
+    StopKeepAlive();
+    pinger_.Cancel();
+    discovery_ = Discovery::None;
+    state_ = State::Disconnected;
+    std::lock_guard lock(mutex_);
     if (peer_ != nullptr) {
         enet_peer_disconnect_now(peer_, 0);
         enet_host_flush(host_);
         peer_ = nullptr;
     }
-    state_ = State::Disconnected;
+    // What this connection still had to report is stale now, except how it ended if the
+    // transport already told.
+    const std::uint64_t current = generation_;
+    std::erase_if(queue_, [current](const Incoming& item) {
+        return item.generation == current && !item.disconnect;
+    });
+    const bool ended = std::any_of(queue_.begin(), queue_.end(), [current](const Incoming& item) {
+        return item.generation == current;
+    });
+    if (!ended) {
+        Incoming end;
+        end.generation = current;
+        end.disconnect = true;
+        end.cause = DisconnectCause::ClientDisconnect;
+        queue_.push_back(std::move(end));
+    }
+}
+
+void Client::EndLocked(DisconnectCause cause) {
+    if (peer_ != nullptr) {
+        enet_peer_disconnect_now(peer_, 0);
+        enet_host_flush(host_);
+        peer_ = nullptr;
+    }
     Incoming end;
+    end.generation = generation_;
     end.disconnect = true;
-    end.cause = DisconnectCause::ClientDisconnect;
+    end.cause = cause;
+    if (cause == DisconnectCause::Refused && refused_) {
+        end.code = static_cast<ErrorCode>(refused_->code);
+        end.reason = refused_->reason;
+    }
     queue_.push_back(std::move(end));
 }
 
 void Client::SetPaused(bool paused) {
-    if (paused && !paused_) {
-        pausedAtMs_ = Now();
+    if (paused == paused_) {
+        return;
     }
     paused_ = paused;
+    if (!paused) {
+        StopKeepAlive();
+        CheckBackgroundTimeout();
+        return;
+    }
+    pausedAtMs_ = Now();
+    if (offline_ || state_ == State::Disconnected) {
+        return;
+    }
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(static_cast<std::int64_t>(backgroundTimeoutMs_));
+    StopKeepAlive();  // one that ended by itself
+    stopKeepAlive_ = false;
+    keepAlive_ = std::thread([this, deadline] {
+        std::unique_lock lock(mutex_);
+        while (!stopKeepAlive_ && peer_ != nullptr) {
+            PumpLocked();
+            if (std::chrono::steady_clock::now() >= deadline) {
+                EndLocked(DisconnectCause::BackgroundTimeout);
+                break;
+            }
+            wake_.wait_for(lock, std::chrono::milliseconds(kKeepAliveStepMs));
+        }
+    });
+}
+
+void Client::StopKeepAlive() {
+    if (!keepAlive_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stopKeepAlive_ = true;
+    }
+    wake_.notify_all();
+    keepAlive_.join();
+}
+
+void Client::CheckBackgroundTimeout() {
+    if (state_ == State::Disconnected || pausedAtMs_ < 0 ||
+        static_cast<double>(Now() - pausedAtMs_) <= backgroundTimeoutMs_) {
+        return;
+    }
+    pausedAtMs_ = -1;
+    if (offline_) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (peer_ != nullptr) {
+        EndLocked(DisconnectCause::BackgroundTimeout);
+    }
+}
+
+void Client::PushLocked(msg::Message m) {
+    Incoming item;
+    item.message = std::move(m);
+    item.generation = generation_;
+    queue_.push_back(std::move(item));
+}
+
+void Client::PumpLocked() {
+    if (host_ == nullptr) {
+        return;
+    }
+    ENetEvent event;
+    for (int i = 0; i < kMaxEventsPerPump && enet_host_service(host_, &event, 0) > 0; ++i) {
+        // Events of a peer left behind (a region switch) are of no interest.
+        if (event.peer != peer_ || peer_ == nullptr) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
+            continue;
+        }
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                transportUp_ = true;
+                connectSentMs_ = SteadyMs();
+                msg::Connect connect;
+                connect.protocolVersion = msg::kProtocolVersion;
+                connect.appVersion = appVersion_;
+                connect.playerId = playerId_;
+                connect.token = token_;
+                SendLocked(connect);
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                auto decoded = msg::Decode(event.packet->data, event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                if (!decoded) {
+                    break;
+                }
+                msg::Message m = decoded.Take();
+                // Round trips are measured on arrival, not when a held queue delivers them.
+                if (const auto* pong = std::get_if<msg::Pong>(&m)) {
+                    const int sample = static_cast<int>(SteadyMs() - pong->clientTimeMs);
+                    const int previous = rttMs_.load();
+                    rttMs_ = previous < 0 ? sample : (previous * 3 + sample) / 4;
+                    break;
+                }
+                if (std::holds_alternative<msg::Connected>(m)) {
+                    rttMs_ = static_cast<int>(SteadyMs() - connectSentMs_);
+                }
+                if (const auto* refused = std::get_if<msg::Refused>(&m)) {
+                    // The session is over once the server says so; its transport goodbye
+                    // may never come (a server that stops waits for nobody).
+                    refused_ = *refused;
+                    EndLocked(DisconnectCause::Refused);
+                    break;
+                }
+                PushLocked(std::move(m));
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                Incoming end;
+                end.generation = generation_;
+                end.disconnect = true;
+                if (refused_) {
+                    end.cause = DisconnectCause::Refused;
+                    end.code = static_cast<ErrorCode>(refused_->code);
+                    end.reason = refused_->reason;
+                } else {
+                    end.cause = transportUp_ ? DisconnectCause::ConnectionLost
+                                             : DisconnectCause::ConnectFailed;
+                }
+                queue_.push_back(std::move(end));
+                peer_ = nullptr;
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
 }
 
 void Client::Service() {
-    if (paused_ && state_ != State::Disconnected &&
-        static_cast<double>(Now() - pausedAtMs_) > backgroundTimeoutMs_) {
-        if (peer_ != nullptr) {
-            enet_peer_disconnect_now(peer_, 0);
-            enet_host_flush(host_);
-            peer_ = nullptr;
-        }
-        state_ = State::Disconnected;
-        Incoming end;
-        end.disconnect = true;
-        end.cause = DisconnectCause::BackgroundTimeout;
-        queue_.push_back(std::move(end));
+    if (paused_) {
+        CheckBackgroundTimeout();
     }
-    if (host_ != nullptr && peer_ != nullptr) {
-        ENetEvent event;
-        while (peer_ != nullptr && enet_host_service(host_, &event, 0) > 0) {
-            switch (event.type) {
-                case ENET_EVENT_TYPE_CONNECT: {
-                    msg::Connect connect;
-                    connect.protocolVersion = msg::kProtocolVersion;
-                    connect.appVersion = appVersion_;
-                    connect.playerId = playerId_;
-                    connect.token = token_;
-                    Request(connect);
-                    break;
-                }
-                case ENET_EVENT_TYPE_RECEIVE: {
-                    auto decoded = msg::Decode(event.packet->data, event.packet->dataLength);
-                    enet_packet_destroy(event.packet);
-                    if (decoded) {
-                        queue_.push_back(Incoming{decoded.Take()});
-                    }
-                    break;
-                }
-                case ENET_EVENT_TYPE_DISCONNECT: {
-                    Incoming end;
-                    end.disconnect = true;
-                    end.cause = state_ == State::Connecting ? DisconnectCause::ConnectFailed
-                                                            : DisconnectCause::ConnectionLost;
-                    queue_.push_back(std::move(end));
-                    peer_ = nullptr;
-                    break;
-                }
-                case ENET_EVENT_TYPE_NONE:
-                    break;
+    if (!offline_) {
+        std::lock_guard lock(mutex_);
+        PumpLocked();
+        const bool onServer = state_ != State::Disconnected && state_ != State::Connecting;
+        if (onServer && peer_ != nullptr && SteadyMs() - lastPingMs_ >= kPingIntervalMs) {
+            lastPingMs_ = SteadyMs();
+            SendLocked(msg::Ping{lastPingMs_});
+        }
+    }
+    ServiceDiscovery();
+    // Only what was there when the frame began: a report that causes a new one (offline
+    // answers) sees it next frame, and a report may stop the queue for the rest.
+    std::size_t budget;
+    {
+        std::lock_guard lock(mutex_);
+        budget = queue_.size();
+    }
+    while (running_ && budget-- > 0) {
+        Incoming item;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) {
+                break;
             }
+            item = std::move(queue_.front());
+            queue_.pop_front();
         }
-    }
-    // A report may stop the queue; what is left waits for the next running frame.
-    while (running_ && !queue_.empty()) {
-        Incoming item = std::move(queue_.front());
-        queue_.pop_front();
         if (item.disconnect) {
-            if (refused_) {
-                const auto code = static_cast<ErrorCode>(refused_->code);
-                const std::string reason = refused_->reason;
-                Finish(DisconnectCause::Refused, code, reason);
-            } else {
-                Finish(item.cause, ErrorCode::Ok, {});
-            }
-        } else {
+            Finish(item);
+        } else if (item.generation == generation_) {
             Dispatch(item.message);
         }
     }
 }
 
-void Client::Finish(DisconnectCause cause, ErrorCode code, const std::string& reason) {
-    state_ = State::Disconnected;
-    peer_ = nullptr;
-    refused_.reset();
-    arrivalPending_ = false;
-    ResetRoom();
-    Call(onDisconnected, cause, code, reason);
+void Client::Finish(const Incoming& end) {
+    // The end of an earlier connection is still told, but must not touch the new one.
+    if (end.generation == generation_) {
+        StopKeepAlive();
+        pinger_.Cancel();
+        {
+            std::lock_guard lock(mutex_);
+            peer_ = nullptr;
+        }
+        if (end.cause == DisconnectCause::ConnectFailed && viaMemory_) {
+            // A remembered region that cannot be reached is measured again next time.
+            ForgetBestRegion();
+        }
+        state_ = State::Disconnected;
+        discovery_ = Discovery::None;
+        arrivalPending_ = false;
+        ResetRoom();
+    }
+    Call(onDisconnected, end.cause, end.code, end.reason);
 }
 
 void Client::ResetRoom() {
     room_ = RoomState{};
+    lastTransformMs_.clear();
     localActor_ = 0;
+    handingOver_ = false;
+}
+
+void Client::ServiceDiscovery() {
+    if (discovery_ != Discovery::Measuring) {
+        return;
+    }
+    pinger_.Service();
+    if (pinger_.Done()) {
+        FinishDiscovery(pinger_.Best());
+    }
+}
+
+void Client::FinishDiscovery(const std::optional<std::string>& best) {
+    std::optional<Address> target;
+    if (best) {
+        for (const auto& m : pinger_.Results()) {
+            if (m.name == *best) {
+                target = ParseAddress(m.address);
+                if (target && storage_ != nullptr) {
+                    storage_->Set(kBestRegionKey, m.name + " " + m.address);
+                }
+                break;
+            }
+        }
+    }
+    if (!target || AddressText(target->host, target->port) == address_) {
+        // Nothing better measured, or already there.
+        discovery_ = Discovery::None;
+        state_ = State::OnMaster;
+        Request(msg::GetStats{});
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (peer_ != nullptr) {
+        enet_peer_disconnect_now(peer_, 0);
+        enet_host_flush(host_);
+        peer_ = nullptr;
+    }
+    if (!ConnectPeerLocked(target->host, target->port)) {
+        EndLocked(DisconnectCause::ConnectFailed);
+        return;
+    }
+    address_ = AddressText(target->host, target->port);
+    viaMemory_ = true;
+    discovery_ = Discovery::Switching;
 }
 
 void Client::Dispatch(const msg::Message& message) {
@@ -208,6 +520,13 @@ void Client::Dispatch(const msg::Message& message) {
             using T = std::decay_t<decltype(m)>;
             if constexpr (std::is_same_v<T, msg::Connected>) {
                 region_ = m.region;
+                if (discovery_ == Discovery::FetchList) {
+                    Request(msg::GetRegions{});
+                    return;
+                }
+                if (discovery_ == Discovery::Switching) {
+                    discovery_ = Discovery::None;
+                }
                 state_ = State::OnMaster;
             } else if constexpr (std::is_same_v<T, msg::Stats>) {
                 stats_ = m;
@@ -215,9 +534,14 @@ void Client::Dispatch(const msg::Message& message) {
                     arrivalPending_ = false;
                     Call(onConnectedToMaster);
                 }
-            } else if constexpr (std::is_same_v<T, msg::Refused>) {
-                refused_ = m;
             } else if constexpr (std::is_same_v<T, msg::Regions>) {
+                if (discovery_ == Discovery::FetchList) {
+                    if (pinger_.Start(m.names, m.addresses, regionTimeoutMs_)) {
+                        discovery_ = Discovery::Measuring;
+                    } else {
+                        FinishDiscovery(std::nullopt);
+                    }
+                }
                 Call(onRegionList, m.names, m.addresses);
             } else if constexpr (std::is_same_v<T, msg::JoinedRoom>) {
                 ResetRoom();
@@ -240,6 +564,9 @@ void Client::Dispatch(const msg::Message& message) {
                     room_.players[p.actor] = std::move(p);
                 }
                 localActor_ = m.actor;
+                if (auto self = room_.players.find(localActor_); self != room_.players.end()) {
+                    localProperties_ = self->second.properties;
+                }
                 state_ = State::InRoom;
                 Call(onJoinedRoom, room_);
             } else if constexpr (std::is_same_v<T, msg::OperationFailed>) {
@@ -250,6 +577,9 @@ void Client::Dispatch(const msg::Message& message) {
                                      op == msg::MessageType::JoinRandom;
                 if (joining && state_ == State::Joining) {
                     state_ = State::OnMaster;
+                }
+                if (op == msg::MessageType::SetMaster) {
+                    handingOver_ = false;
                 }
                 if (op == msg::MessageType::CreateRoom) {
                     Call(onCreateRoomFailed, code, m.reason);
@@ -298,8 +628,10 @@ void Client::Dispatch(const msg::Message& message) {
                 room_.maxPlayers = m.maxPlayers;
                 room_.visible = m.visible;
                 room_.open = m.open;
+                Call(onRoomOptionsChanged, room_);
             } else if constexpr (std::is_same_v<T, msg::MasterChanged>) {
                 room_.master = m.master;
+                handingOver_ = false;
                 Call(onMasterSwitched, m.master);
             } else if constexpr (std::is_same_v<T, msg::ObjectCreated>) {
                 Call(onInstantiate, m);
@@ -317,17 +649,16 @@ void Client::Dispatch(const msg::Message& message) {
 }
 
 template <typename M>
-bool Client::Request(const M& m) {
-    if (offline_) {
-        Emulate(m);
-        return true;
-    }
-    if (peer_ == nullptr) {
+bool Client::SendLocked(const M& m) {
+    if (peer_ == nullptr || !transportUp_) {
         return false;
     }
     const std::vector<std::uint8_t> bytes = msg::Encode(m);
     const enet_uint32 flags = M::kChannel == msg::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (packet == nullptr) {
+        return false;
+    }
     if (enet_peer_send(peer_, static_cast<enet_uint8>(M::kChannel), packet) != 0) {
         enet_packet_destroy(packet);
         return false;
@@ -336,28 +667,39 @@ bool Client::Request(const M& m) {
     return true;
 }
 
+template <typename M>
+bool Client::Request(const M& m) {
+    if (offline_) {
+        Emulate(m);
+        return true;
+    }
+    std::lock_guard lock(mutex_);
+    return SendLocked(m);
+}
+
 // Offline mode: the answers a server would give, for the single local player.
 template <typename M>
 void Client::Emulate(const M& m) {
-    auto push = [this](auto reply) { queue_.push_back(Incoming{msg::Message(std::move(reply))}); };
+    std::lock_guard lock(mutex_);
     auto stats = [&](std::int64_t inRooms) {
-        push(msg::Stats{0 + inRooms, 1, inRooms, 1 - inRooms});
+        PushLocked(msg::Stats{inRooms, 1, inRooms, 1 - inRooms});
     };
     auto joined = [&](const std::string& name, const ValueMap& props, msg::MessageType op) {
         msg::JoinedRoom j;
         j.operation = static_cast<std::int64_t>(op);
         j.created = true;
         j.name = name.empty() ? "offline" : name;
+        j.lobby = lobby_;
         j.actor = 1;
         j.master = 1;
         j.properties = props;
         j.actors = {1};
         j.playerIds = {playerId_};
         j.playerProperties = {localProperties_};
-        push(j);
+        PushLocked(j);
     };
     if constexpr (std::is_same_v<M, msg::Connect>) {
-        push(msg::Connected{"offline", playerId_, 0});
+        PushLocked(msg::Connected{"offline", playerId_, 0});
         stats(0);
     } else if constexpr (std::is_same_v<M, msg::CreateRoom>) {
         joined(m.name, m.properties, msg::MessageType::CreateRoom);
@@ -366,28 +708,34 @@ void Client::Emulate(const M& m) {
     } else if constexpr (std::is_same_v<M, msg::JoinRandom>) {
         joined({}, {}, msg::MessageType::JoinRandom);
     } else if constexpr (std::is_same_v<M, msg::LeaveRoom>) {
-        push(msg::LeftRoom{0});
+        PushLocked(msg::LeftRoom{0});
         stats(0);
+    } else if constexpr (std::is_same_v<M, msg::GetStats>) {
+        stats(state_ == State::InRoom ? 1 : 0);
     } else if constexpr (std::is_same_v<M, msg::Instantiate>) {
         const std::int64_t owner = m.roomOwned ? 0 : 1;
-        push(msg::ObjectCreated{offlineViewId_++, owner, owner, m.templateName, m.position,
-                                m.rotation, m.group, m.data});
+        PushLocked(msg::ObjectCreated{offlineViewId_++, owner, owner, m.templateName, m.position,
+                                      m.rotation, m.group, m.data});
     } else if constexpr (std::is_same_v<M, msg::Destroy>) {
-        push(msg::ObjectDestroyed{m.viewId, 1});
+        PushLocked(msg::ObjectDestroyed{m.viewId, 1});
     } else if constexpr (std::is_same_v<M, msg::TransferOwnership>) {
-        push(msg::OwnershipChanged{m.viewId, m.owner, 0});
+        PushLocked(msg::OwnershipChanged{m.viewId, m.owner, 0});
     } else if constexpr (std::is_same_v<M, msg::RemoteCall>) {
-        push(msg::RemoteCallEvent{1, m.viewId, m.method, m.args});
+        PushLocked(msg::RemoteCallEvent{1, m.viewId, m.method, m.args});
     } else if constexpr (std::is_same_v<M, msg::SetRoomOptions>) {
-        push(msg::RoomOptionsChanged{1, m.maxPlayers, m.visible, m.open});
+        PushLocked(msg::RoomOptionsChanged{1, m.maxPlayers, m.visible, m.open});
     } else if constexpr (std::is_same_v<M, msg::GetRegions>) {
-        push(msg::Regions{});
+        PushLocked(msg::Regions{});
     }
     // Property writes, master hand-over and transforms need no answer offline.
 }
 
 void Client::RequestRegions() {
     Request(msg::GetRegions{});
+}
+
+bool Client::RequestCounts() {
+    return state_ != State::Disconnected && Request(msg::GetStats{});
 }
 
 bool Client::CreateRoom(const std::string& name, const RoomOptions& options, bool joinIfExists) {
@@ -404,7 +752,7 @@ bool Client::CreateRoom(const std::string& name, const RoomOptions& options, boo
     m.emptyRoomTtlMs = options.emptyRoomTtlMs;
     m.properties = options.customProperties;
     m.lobbyKeys = options.lobbyKeys;
-    m.lobby = options.lobby;
+    m.lobby = options.lobby.empty() ? lobby_ : options.lobby;
     if (!Request(m)) {
         return false;
     }
@@ -442,13 +790,21 @@ bool Client::SetRoomProperties(const ValueMap& changes) {
     if (!IsMasterClient() || changes.empty()) {
         return false;
     }
+    if (!offline_ && !Request(msg::SetRoomProperties{changes})) {
+        return false;
+    }
     Apply(room_.properties, changes);
     Call(onRoomPropertiesChanged, changes);
-    return Request(msg::SetRoomProperties{changes});
+    return true;
 }
 
 bool Client::SetLocalPlayerProperties(const ValueMap& changes) {
-    if (state_ == State::Disconnected || changes.empty()) {
+    const bool onServer = state_ == State::OnMaster || state_ == State::Joining ||
+                          state_ == State::InRoom || state_ == State::Leaving;
+    if (!onServer || changes.empty()) {
+        return false;
+    }
+    if (!offline_ && !Request(msg::SetPlayerProperties{0, changes})) {
         return false;
     }
     Apply(localProperties_, changes);
@@ -459,7 +815,7 @@ bool Client::SetLocalPlayerProperties(const ValueMap& changes) {
         self = it->second;
     }
     Call(onPlayerPropertiesChanged, self, changes);
-    return Request(msg::SetPlayerProperties{0, changes});
+    return true;
 }
 
 bool Client::SetRoomOptions(std::int64_t maxPlayers, bool visible, bool open) {
@@ -470,10 +826,14 @@ bool Client::SetMasterClient(std::int64_t actor) {
     if (!IsMasterClient() || room_.players.count(actor) == 0) {
         return false;
     }
-    if (offline_) {
-        return actor == localActor_;
+    if (actor == localActor_) {
+        return true;
     }
-    return Request(msg::SetMaster{actor});
+    if (offline_ || !Request(msg::SetMaster{actor})) {
+        return false;
+    }
+    handingOver_ = true;
+    return true;
 }
 
 bool Client::Instantiate(const std::string& templateName, const Vec3& position,
@@ -496,7 +856,21 @@ bool Client::RemoteCall(std::int64_t viewId, const std::string& method, const Va
 }
 
 bool Client::SendTransform(std::int64_t viewId, const Vec3& position, const Quat& rotation) {
-    return InRoom() && Request(msg::Transform{viewId, position, rotation});
+    if (!InRoom()) {
+        return false;
+    }
+    if (offline_) {
+        return true;  // nobody else to tell
+    }
+    if (serializationRate_ > 0) {
+        const std::int64_t now = Now();
+        auto [last, first] = lastTransformMs_.try_emplace(viewId, now);
+        if (!first && now - last->second < 1000 / serializationRate_) {
+            return true;
+        }
+        last->second = now;
+    }
+    return Request(msg::Transform{viewId, position, rotation});
 }
 
 }  // namespace rooms

@@ -2,7 +2,9 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "services/rooms/protocol/Messages.h"
 
@@ -19,6 +21,11 @@ RegionPinger::RegionPinger() {
 }
 
 RegionPinger::~RegionPinger() {
+    Close();
+}
+
+void RegionPinger::Cancel() {
+    pending_ = 0;
     Close();
 }
 

@@ -36,6 +36,8 @@ class RegionPinger {
     const std::vector<Measurement>& Results() const { return results_; }
     // The reachable region with the lowest round trip.
     std::optional<std::string> Best() const;
+    // Stops measuring; the results so far stay.
+    void Cancel();
 
     std::function<std::int64_t()> clock;
 
