@@ -251,14 +251,17 @@ Result<Message> DecodeAs(const ValueArray& a) {
 #define ROOMS_MESSAGE(Name, id, channel, direction)                       \
     std::vector<std::uint8_t> Encode(const Name& m) {                     \
         std::vector<std::uint8_t> out;                                    \
+        EncodeInto(m, out);                                               \
+        return out;                                                       \
+    }                                                                     \
+    void EncodeInto(const Name& m, std::vector<std::uint8_t>& out) {      \
+        out.clear();                                                      \
         ValueWriter w(out);                                               \
         w.ArrayHeader(static_cast<std::uint32_t>(1 + kFieldCount<Name>)); \
         w.Int(id);                                                        \
         (void)m;
 #define ROOMS_FIELD(type, name, lo, hi) PackField(w, m.name);
-#define ROOMS_END \
-    return out;   \
-    }
+#define ROOMS_END }
 #include "services/rooms/protocol/MessageTable.h"
 #undef ROOMS_MESSAGE
 #undef ROOMS_FIELD

@@ -71,7 +71,11 @@ using Message = std::variant<std::monostate
 #undef ROOMS_FIELD
 #undef ROOMS_END
 
-#define ROOMS_MESSAGE(Name, id, channel, direction) std::vector<std::uint8_t> Encode(const Name& m);
+// EncodeInto replaces the contents of out but keeps its capacity, so a caller that
+// reuses one buffer encodes without allocating.
+#define ROOMS_MESSAGE(Name, id, channel, direction)  \
+    std::vector<std::uint8_t> Encode(const Name& m); \
+    void EncodeInto(const Name& m, std::vector<std::uint8_t>& out);
 #define ROOMS_FIELD(type, name, lo, hi)
 #define ROOMS_END
 #include "services/rooms/protocol/MessageTable.h"

@@ -152,17 +152,15 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
                     OnConnect(event.peer);
                     break;
                 case ENET_EVENT_TYPE_RECEIVE: {
-                    auto it = sessions_.find(event.peer);
-                    if (it != sessions_.end()) {
-                        OnReceive(*it->second, *event.packet, event.channelID);
+                    if (Session* s = SessionOf(event.peer)) {
+                        OnReceive(*s, *event.packet, event.channelID);
                     }
                     enet_packet_destroy(event.packet);
                     break;
                 }
                 case ENET_EVENT_TYPE_DISCONNECT: {
-                    auto it = sessions_.find(event.peer);
-                    if (it != sessions_.end()) {
-                        RemoveSession(*it->second);
+                    if (Session* s = SessionOf(event.peer)) {
+                        RemoveSession(*s);
                     }
                     break;
                 }
@@ -189,6 +187,7 @@ void RoomServer::OnConnect(ENetPeer* peer) {
     session->rateWindowStartMs = session->connectedAtMs;
     // A dropped client must leave its room within seconds, not after ENet's 30 s default.
     enet_peer_timeout(peer, 0, 5000, 15000);
+    peer->data = session.get();
     sessions_.emplace(peer, std::move(session));
     stats_.connections.fetch_add(1, std::memory_order_relaxed);
 }
@@ -201,6 +200,7 @@ void RoomServer::RemoveSession(Session& s) {
     if (s.authenticated) {
         ServerLog::Info(fmt::format("player {} disconnected", s.playerId));
     }
+    s.peer->data = nullptr;
     sessions_.erase(s.peer);
 }
 
@@ -337,6 +337,7 @@ void RoomServer::Shutdown() {
     while (!sessions_.empty() && NowMs() < deadline) {
         if (enet_host_service(host_, &event, 10) > 0) {
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                event.peer->data = nullptr;
                 sessions_.erase(event.peer);
             } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 enet_packet_destroy(event.packet);
@@ -344,6 +345,7 @@ void RoomServer::Shutdown() {
         }
     }
     for (auto& [peer, s] : sessions_) {
+        peer->data = nullptr;
         enet_peer_reset(peer);
     }
     sessions_.clear();
@@ -368,9 +370,9 @@ void RoomServer::SendPacket(ENetPeer* peer, int channel, ENetPacket* packet) {
 
 template <typename M>
 void RoomServer::Send(Session& s, const M& m) {
-    const std::vector<std::uint8_t> bytes = msg::Encode(m);
+    msg::EncodeInto(m, encodeBuffer_);
     const enet_uint32 flags = M::kChannel == msg::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    ENetPacket* packet = enet_packet_create(encodeBuffer_.data(), encodeBuffer_.size(), flags);
     SendPacket(s.peer, M::kChannel, packet);
     if (packet->referenceCount == 0) {
         enet_packet_destroy(packet);
@@ -379,10 +381,10 @@ void RoomServer::Send(Session& s, const M& m) {
 
 template <typename M>
 void RoomServer::Broadcast(Room& room, const M& m, const Session* except) {
-    const std::vector<std::uint8_t> bytes = msg::Encode(m);
+    msg::EncodeInto(m, encodeBuffer_);
     const enet_uint32 flags = M::kChannel == msg::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
     // One packet, shared by reference between the members' queues.
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    ENetPacket* packet = enet_packet_create(encodeBuffer_.data(), encodeBuffer_.size(), flags);
     for (auto& [actor, member] : room.players) {
         if (member != except && !member->closing) {
             SendPacket(member->peer, M::kChannel, packet);

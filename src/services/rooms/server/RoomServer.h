@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "services/rooms/protocol/ErrorCode.h"
 #include "services/rooms/protocol/Messages.h"
@@ -41,6 +42,8 @@ class RoomServer {
     static int Intercept(ENetHost* host, ENetEvent* event);
     bool LooksLikeEnet(const ENetHost* host) const;
 
+    // The session a peer belongs to, null for a peer that has none (any more).
+    static Session* SessionOf(const ENetPeer* peer) { return static_cast<Session*>(peer->data); }
     void OnConnect(ENetPeer* peer);
     void OnReceive(Session& s, const ENetPacket& packet, int channel);
     void RemoveSession(Session& s);
@@ -101,6 +104,8 @@ class RoomServer {
     std::map<std::string, std::unique_ptr<Room>> rooms_;
     std::int64_t playersInRooms_ = 0;
     std::int64_t activePlayers_ = 0;  // authenticated and not being closed
+    // Every outgoing message is encoded here; reused so relaying allocates no buffer.
+    std::vector<std::uint8_t> encodeBuffer_;
 };
 
 }  // namespace rooms
