@@ -64,9 +64,27 @@ PostgresDatabase::~PostgresDatabase() {
     PQfinish(connection_);
 }
 
+Outcome<const std::string*> PostgresDatabase::Prepared(std::string_view sql) {
+    if (const auto found = statements_.find(sql); found != statements_.end())
+        return &found->second;
+    std::string name = "zs" + std::to_string(statements_.size() + 1);
+    const std::string text = NumberPlaceholders(sql);
+    PGresult* result = PQprepare(connection_, name.c_str(), text.c_str(), 0, nullptr);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+        auto error = ErrorFrom(result, connection_);
+        PQclear(result);
+        return error;
+    }
+    PQclear(result);
+    const auto added = statements_.emplace(std::string(sql), std::move(name));
+    return &added.first->second;
+}
+
 Outcome<SqlRows> PostgresDatabase::Run(std::string_view sql, const SqlParams& params,
                                        std::int64_t* changes) {
-    const std::string text = NumberPlaceholders(sql);
+    auto prepared = Prepared(sql);
+    if (!prepared)
+        return prepared.error();
     std::vector<std::string> storage(params.size());
     std::vector<const char*> values(params.size(), nullptr);
     for (std::size_t i = 0; i < params.size(); ++i) {
@@ -77,8 +95,9 @@ Outcome<SqlRows> PostgresDatabase::Run(std::string_view sql, const SqlParams& pa
             values[i] = string->c_str();
         }
     }
-    PGresult* result = PQexecParams(connection_, text.c_str(), static_cast<int>(params.size()),
-                                    nullptr, values.data(), nullptr, nullptr, 0);
+    PGresult* result =
+        PQexecPrepared(connection_, (*prepared)->c_str(), static_cast<int>(params.size()),
+                       values.data(), nullptr, nullptr, 0);
     const auto status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         auto error = ErrorFrom(result, connection_);

@@ -1,7 +1,11 @@
 #pragma once
 // A PostgreSQL connection through libpq; '?' placeholders become $1, $2, … and are bound.
+// Each statement text is parsed and planned once per connection, then run by name.
 
 #include "services/backend/store/Database.h"
+
+#include <functional>
+#include <unordered_map>
 
 struct pg_conn;
 
@@ -25,9 +29,18 @@ class PostgresDatabase : public Database {
 
   private:
     explicit PostgresDatabase(pg_conn* connection) : connection_(connection) {}
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+
     Outcome<SqlRows> Run(std::string_view sql, const SqlParams& params, std::int64_t* changes);
+    Outcome<const std::string*> Prepared(std::string_view sql);
 
     pg_conn* connection_;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> statements_;
     bool inTransaction_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace backend {
 
@@ -18,8 +19,8 @@ Outcome<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path)
         sqlite3_close(db);
         return StoreError{StoreFailure::kError, "cannot open " + path + ": " + message};
     }
-    sqlite3_busy_timeout(db, 10000);
     std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db));
+    sqlite3_busy_handler(db, &SqliteDatabase::OnBusy, database.get());
     auto setup = database->ExecuteScript(
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     if (!setup)
@@ -28,7 +29,40 @@ Outcome<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path)
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    for (auto& [text, statement] : statements_)
+        sqlite3_finalize(statement);
     sqlite3_close(db_);
+}
+
+int SqliteDatabase::OnBusy(void* self, int attempts) {
+    // The lock is held for well under a millisecond, so yielding gets it sooner than the
+    // built-in handler's sleeps; past the first rounds short sleeps keep a long holder from
+    // costing a whole core. Gives up after the same 10 s the pool used to allow.
+    auto* database = static_cast<SqliteDatabase*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempts == 0)
+        database->busySince_ = now;
+    if (now - database->busySince_ > std::chrono::seconds(10))
+        return 0;
+    if (attempts < 64)
+        std::this_thread::yield();
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(attempts < 256 ? 50 : 500));
+    return 1;
+}
+
+Outcome<sqlite3_stmt*> SqliteDatabase::Prepared(std::string_view sql) {
+    if (const auto found = statements_.find(sql); found != statements_.end())
+        return found->second;
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK)
+        return ErrorFrom(rc);
+    if (statement == nullptr)
+        return StoreError{StoreFailure::kError, "empty statement"};
+    statements_.emplace(std::string(sql), statement);
+    return statement;
 }
 
 StoreError SqliteDatabase::ErrorFrom(int code) const {
@@ -43,17 +77,26 @@ StoreError SqliteDatabase::ErrorFrom(int code) const {
 
 Outcome<SqlRows> SqliteDatabase::Run(std::string_view sql, const SqlParams& params,
                                      std::int64_t* changes) {
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
-    if (rc != SQLITE_OK)
-        return ErrorFrom(rc);
+    auto prepared = Prepared(sql);
+    if (!prepared)
+        return prepared.error();
+    sqlite3_stmt* statement = *prepared;
+    // Reset on every way out, so a reused statement never keeps a read open or old bindings.
+    struct Resetter {
+        sqlite3_stmt* statement;
+        ~Resetter() {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    } resetter{statement};
+    int rc = SQLITE_OK;
     for (std::size_t i = 0; i < params.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
         if (const auto* number = std::get_if<std::int64_t>(&params[i]))
             sqlite3_bind_int64(statement, index, *number);
         else if (const auto* text = std::get_if<std::string>(&params[i]))
             sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
-                              SQLITE_TRANSIENT);
+                              SQLITE_STATIC);
         else
             sqlite3_bind_null(statement, index);
     }
@@ -81,12 +124,8 @@ Outcome<SqlRows> SqliteDatabase::Run(std::string_view sql, const SqlParams& para
         }
         rows.emplace_back(std::move(columns));
     }
-    if (rc != SQLITE_DONE) {
-        auto error = ErrorFrom(rc);
-        sqlite3_finalize(statement);
-        return error;
-    }
-    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        return ErrorFrom(rc);
     if (changes != nullptr)
         *changes = sqlite3_changes64(db_);
     return rows;
@@ -120,17 +159,26 @@ Outcome<Done> SqliteDatabase::ExecuteScript(std::string_view sql) {
 }
 
 Outcome<Done> SqliteDatabase::BeginWrite() {
-    return ExecuteScript("BEGIN IMMEDIATE");
+    auto begun = Run("BEGIN IMMEDIATE", {}, nullptr);
+    if (!begun)
+        return begun.error();
+    return Done{};
 }
 Outcome<Done> SqliteDatabase::BeginRead() {
-    return ExecuteScript("BEGIN");
+    auto begun = Run("BEGIN", {}, nullptr);
+    if (!begun)
+        return begun.error();
+    return Done{};
 }
 Outcome<Done> SqliteDatabase::Commit() {
-    return ExecuteScript("COMMIT");
+    auto committed = Run("COMMIT", {}, nullptr);
+    if (!committed)
+        return committed.error();
+    return Done{};
 }
 void SqliteDatabase::Rollback() {
     if (!sqlite3_get_autocommit(db_))
-        ExecuteScript("ROLLBACK");
+        Run("ROLLBACK", {}, nullptr);
 }
 
 }  // namespace backend

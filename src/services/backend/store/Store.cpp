@@ -18,6 +18,10 @@ Outcome<std::unique_ptr<Store>> Store::Open(const std::string& url, std::size_t 
         store->idle_.push_back(database->get());
         store->connections_.push_back(std::move(*database));
     }
+    if (store->dialect_ == "sqlite" && store->connections_.size() > 1) {
+        store->writerDb_ = store->idle_.front();
+        store->idle_.erase(store->idle_.begin());
+    }
     return store;
 }
 

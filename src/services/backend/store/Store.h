@@ -44,11 +44,24 @@ class Store {
     template <typename F>
     auto Run(bool write, F& work) -> std::invoke_result_t<F&, StoreTransaction&> {
         using Result = std::invoke_result_t<F&, StoreTransaction&>;
-        Database* db = Acquire();
+        // SQLite has one writer at a time anyway: writers queue here for one connection kept
+        // for writing, which hands the lock on at once and keeps that connection's page cache
+        // valid (a commit by another connection would empty it).
+        std::unique_lock<std::mutex> writing(writer_, std::defer_lock);
+        Database* db = nullptr;
+        if (write && writerDb_ != nullptr) {
+            writing.lock();
+            db = writerDb_;
+        } else {
+            db = Acquire();
+        }
         struct Releaser {
             Store* store;
             Database* db;
-            ~Releaser() { store->Release(db); }
+            ~Releaser() {
+                if (db != store->writerDb_)
+                    store->Release(db);
+            }
         } releaser{this, db};
         StoreError last{StoreFailure::kBusy, "database busy"};
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -62,7 +75,7 @@ class Store {
                     continue;
                 return Result(last);
             }
-            StoreTransaction transaction(*db);
+            StoreTransaction transaction(*db, &titleCache_);
             Result result = work(transaction);
             if (!result) {
                 db->Rollback();
@@ -85,6 +98,10 @@ class Store {
     }
 
     std::string dialect_;
+    // Only set for SQLite with more than one connection; it is never in idle_.
+    Database* writerDb_ = nullptr;
+    std::mutex writer_;
+    TitleContentCache titleCache_;
     std::vector<std::unique_ptr<Database>> connections_;
     std::vector<Database*> idle_;
     std::mutex mutex_;

@@ -270,20 +270,28 @@ Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardAround(
     if (!own->has_value())
         return std::vector<LeaderboardEntry>{};
     const std::int64_t value = **own;
-    // Counted over the (name, version, value, player) index: no pass over the table.
+    // Two plain ranges of the (name, version, value, player) index rather than one OR, so a
+    // plan prepared once for any value still walks the index.
+    const auto v = static_cast<std::int64_t>(version);
     auto ahead = db_.Query(
-        "SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? AND "
-        "(value > ? OR (value = ? AND player_id < ?))",
-        {name, static_cast<std::int64_t>(version), value, value, playerId});
+        "SELECT (SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? AND value > ?) + "
+        "(SELECT COUNT(*) FROM statistics WHERE name = ? AND version = ? AND value = ? AND "
+        "player_id < ?)",
+        {name, v, value, name, v, value, playerId});
     if (!ahead)
         return ahead.error();
     const std::int64_t position = ahead->front().Int(0);
     auto rows = db_.Query(
-        "SELECT s.player_id, s.value, p.display_name FROM statistics s "
+        "SELECT player_id, value, display_name FROM ("
+        "SELECT * FROM (SELECT s.player_id, s.value, p.display_name FROM statistics s "
         "JOIN players p ON p.id = s.player_id WHERE s.name = ? AND s.version = ? AND "
-        "(s.value < ? OR (s.value = ? AND s.player_id >= ?)) "
-        "ORDER BY s.value DESC, s.player_id ASC LIMIT ?",
-        {name, static_cast<std::int64_t>(version), value, value, playerId, count});
+        "s.value = ? AND s.player_id >= ? ORDER BY s.player_id ASC LIMIT ?) AS tied "
+        "UNION ALL "
+        "SELECT * FROM (SELECT s.player_id, s.value, p.display_name FROM statistics s "
+        "JOIN players p ON p.id = s.player_id WHERE s.name = ? AND s.version = ? AND "
+        "s.value < ? ORDER BY s.value DESC, s.player_id ASC LIMIT ?) AS below"
+        ") AS around ORDER BY value DESC, player_id ASC LIMIT ?",
+        {name, v, value, playerId, count, name, v, value, count, count});
     if (!rows)
         return rows.error();
     std::vector<LeaderboardEntry> list;
@@ -409,21 +417,31 @@ Outcome<std::optional<std::int32_t>> StoreTransaction::ChangeBalance(const std::
                                                                      std::int32_t delta,
                                                                      const std::string& reason,
                                                                      std::int64_t now) {
-    auto seeded = db_.Execute(
-        "INSERT INTO balances (player_id, code, amount) VALUES (?, ?, 0) ON CONFLICT DO NOTHING",
-        {playerId, code});
-    if (!seeded)
-        return seeded.error();
     // The condition sits in the update itself, so two concurrent spends cannot both pass it.
     const auto d = static_cast<std::int64_t>(delta);
-    auto rows = db_.Query(
+    constexpr const char* kUpdate =
         "UPDATE balances SET amount = amount + ? WHERE player_id = ? AND code = ? "
-        "AND amount + ? >= 0 AND amount + ? <= 2147483647 RETURNING amount",
-        {d, playerId, code, d, d});
+        "AND amount + ? >= 0 AND amount + ? <= 2147483647 RETURNING amount";
+    auto rows = db_.Query(kUpdate, {d, playerId, code, d, d});
     if (!rows)
         return rows.error();
-    if (rows->empty())
-        return std::optional<std::int32_t>();
+    if (rows->empty()) {
+        // Either the change is out of range or the player has no row for this code yet: the
+        // row is added (at 0) only in the second case, and the update tried once more.
+        auto seeded = db_.Execute(
+            "INSERT INTO balances (player_id, code, amount) VALUES (?, ?, 0) "
+            "ON CONFLICT DO NOTHING",
+            {playerId, code});
+        if (!seeded)
+            return seeded.error();
+        if (*seeded == 0)
+            return std::optional<std::int32_t>();
+        rows = db_.Query(kUpdate, {d, playerId, code, d, d});
+        if (!rows)
+            return rows.error();
+        if (rows->empty())
+            return std::optional<std::int32_t>();
+    }
     const std::int64_t after = rows->front().Int(0);
     auto logged = db_.Execute(
         "INSERT INTO ledger (player_id, code, delta, reason, before_amount, after_amount, at) "
@@ -448,17 +466,40 @@ Outcome<std::vector<LedgerEntry>> StoreTransaction::GetLedger(const std::string&
     return list;
 }
 
+Outcome<std::optional<std::int64_t>> StoreTransaction::TitleVersion() {
+    if (titleCache_ == nullptr || titleWritten_)
+        return std::optional<std::int64_t>();
+    if (titleVersion_)
+        return titleVersion_;
+    auto rows = db_.Query("SELECT version FROM title_content_version WHERE id = 1");
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<std::int64_t>();
+    titleVersion_ = rows->front().Int(0);
+    return titleVersion_;
+}
+
 Outcome<std::map<std::string, std::string>> StoreTransaction::GetTitleData() {
+    auto version = TitleVersion();
+    if (!version)
+        return version.error();
+    if (*version)
+        if (auto cached = titleCache_->TitleData(**version))
+            return std::move(*cached);
     auto rows = db_.Query("SELECT key, value FROM title_data");
     if (!rows)
         return rows.error();
     std::map<std::string, std::string> data;
     for (const auto& row : *rows)
         data[row.Text(0)] = row.Text(1);
+    if (*version)
+        titleCache_->PutTitleData(**version, data);
     return data;
 }
 
 Outcome<Done> StoreTransaction::SetTitleData(const std::string& key, const std::string& value) {
+    titleWritten_ = true;
     auto changed = db_.Execute(
         "INSERT INTO title_data (key, value) VALUES (?, ?) "
         "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
@@ -469,6 +510,19 @@ Outcome<Done> StoreTransaction::SetTitleData(const std::string& key, const std::
 }
 
 Outcome<std::vector<CatalogItem>> StoreTransaction::GetCatalog() {
+    auto version = TitleVersion();
+    if (!version)
+        return version.error();
+    if (*version)
+        if (auto cached = titleCache_->Catalog(**version))
+            return std::move(*cached);
+    auto list = LoadCatalog();
+    if (list && *version)
+        titleCache_->PutCatalog(**version, *list);
+    return list;
+}
+
+Outcome<std::vector<CatalogItem>> StoreTransaction::LoadCatalog() {
     auto rows = db_.Query("SELECT body FROM catalog_items ORDER BY position, item_id");
     if (!rows)
         return rows.error();
@@ -483,6 +537,22 @@ Outcome<std::vector<CatalogItem>> StoreTransaction::GetCatalog() {
 }
 
 Outcome<std::optional<CatalogItem>> StoreTransaction::FindCatalogItem(const std::string& itemId) {
+    auto version = TitleVersion();
+    if (!version)
+        return version.error();
+    if (*version) {
+        if (auto cached = titleCache_->CatalogItemOf(**version, itemId))
+            return std::move(*cached);
+        // The whole catalog is small and read again only after a change, so one miss loads it.
+        auto catalog = LoadCatalog();
+        if (!catalog)
+            return catalog.error();
+        titleCache_->PutCatalog(**version, *catalog);
+        for (auto& item : *catalog)
+            if (item.itemId == itemId)
+                return std::optional<CatalogItem>(std::move(item));
+        return std::optional<CatalogItem>();
+    }
     auto rows = db_.Query("SELECT body FROM catalog_items WHERE item_id = ?", {itemId});
     if (!rows)
         return rows.error();
@@ -495,6 +565,7 @@ Outcome<std::optional<CatalogItem>> StoreTransaction::FindCatalogItem(const std:
 }
 
 Outcome<Done> StoreTransaction::PutCatalogItem(const CatalogItem& item, std::int64_t position) {
+    titleWritten_ = true;
     auto changed = db_.Execute(
         "INSERT INTO catalog_items (item_id, position, body) VALUES (?, ?, ?) "
         "ON CONFLICT (item_id) DO UPDATE SET position = excluded.position, body = excluded.body",
@@ -505,6 +576,12 @@ Outcome<Done> StoreTransaction::PutCatalogItem(const CatalogItem& item, std::int
 }
 
 Outcome<std::vector<StoreItem>> StoreTransaction::GetStore(const std::string& storeId) {
+    auto version = TitleVersion();
+    if (!version)
+        return version.error();
+    if (*version)
+        if (auto cached = titleCache_->StoreOf(**version, storeId))
+            return std::move(*cached);
     auto rows = db_.Query(
         "SELECT body FROM store_items WHERE store_id = ? ORDER BY position, item_id", {storeId});
     if (!rows)
@@ -516,11 +593,14 @@ Outcome<std::vector<StoreItem>> StoreTransaction::GetStore(const std::string& st
             return item.error();
         list.push_back(std::move(*item));
     }
+    if (*version)
+        titleCache_->PutStore(**version, storeId, list);
     return list;
 }
 
 Outcome<Done> StoreTransaction::PutStoreItem(const std::string& storeId, const StoreItem& item,
                                              std::int64_t position) {
+    titleWritten_ = true;
     auto changed = db_.Execute(
         "INSERT INTO store_items (store_id, item_id, position, body) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (store_id, item_id) DO UPDATE SET position = excluded.position, "

@@ -14,6 +14,7 @@
 #include "services/backend/store/LedgerEntry.h"
 #include "services/backend/store/PlayerAccount.h"
 #include "services/backend/store/PlayerEvent.h"
+#include "services/backend/store/TitleContentCache.h"
 
 #include <map>
 #include <optional>
@@ -23,7 +24,10 @@ namespace backend {
 
 class StoreTransaction {
   public:
-    explicit StoreTransaction(Database& database) : db_(database) {}
+    // With a cache, title content is read from memory while the database's content version
+    // matches the one the cached copy was read at.
+    explicit StoreTransaction(Database& database, TitleContentCache* titleCache = nullptr)
+        : db_(database), titleCache_(titleCache) {}
 
     // Serialises every writer of this player until the transaction ends; false when unknown.
     Outcome<bool> LockPlayer(const std::string& playerId);
@@ -125,7 +129,15 @@ class StoreTransaction {
                                  std::int64_t now);
 
   private:
+    // The title content version this transaction sees; nullopt when the cache is not to be used.
+    Outcome<std::optional<std::int64_t>> TitleVersion();
+    Outcome<std::vector<CatalogItem>> LoadCatalog();
+
     Database& db_;
+    TitleContentCache* titleCache_;
+    std::optional<std::int64_t> titleVersion_;
+    // Content this transaction wrote is not committed yet, so it must not reach the cache.
+    bool titleWritten_ = false;
 };
 
 }  // namespace backend

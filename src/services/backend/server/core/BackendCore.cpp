@@ -340,21 +340,28 @@ CoreResult<json> BackendCore::GetInventory(const std::string& playerId) {
 Outcome<ItemInstance> BackendCore::GrantItem(StoreTransaction& tx, const std::string& playerId,
                                              const CatalogItem& item,
                                              std::optional<std::string> currency,
-                                             std::optional<std::uint32_t> price) {
+                                             std::optional<std::uint32_t> price,
+                                             const std::vector<ItemInstance>* inventory) {
     // Consumables stack their uses on the instance the player already has.
     if (item.usageCount) {
-        auto inventory = tx.GetInventory(playerId);
-        if (!inventory)
-            return inventory.error();
-        for (auto& owned : *inventory) {
+        // A caller that read the inventory in this transaction passes it in.
+        std::optional<Outcome<std::vector<ItemInstance>>> read;
+        if (inventory == nullptr) {
+            read.emplace(tx.GetInventory(playerId));
+            if (!*read)
+                return read->error();
+            inventory = &**read;
+        }
+        for (const auto& owned : *inventory) {
             if (owned.itemId == item.itemId) {
                 const auto uses =
                     owned.remainingUses.value_or(0) + static_cast<std::int32_t>(*item.usageCount);
                 auto set = tx.SetRemainingUses(owned.itemInstanceId, uses);
                 if (!set)
                     return set.error();
-                owned.remainingUses = uses;
-                return owned;
+                ItemInstance stacked = owned;
+                stacked.remainingUses = uses;
+                return stacked;
             }
         }
     }

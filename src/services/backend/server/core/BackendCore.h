@@ -103,7 +103,8 @@ class BackendCore {
 
     Outcome<ItemInstance> GrantItem(StoreTransaction& tx, const std::string& playerId,
                                     const CatalogItem& item, std::optional<std::string> currency,
-                                    std::optional<std::uint32_t> price);
+                                    std::optional<std::uint32_t> price,
+                                    const std::vector<ItemInstance>* inventory = nullptr);
     Outcome<nlohmann::json> CurrentStatistics(StoreTransaction& tx, const std::string& playerId);
     Outcome<VirtualCurrencyBalances> Balances(StoreTransaction& tx, const std::string& playerId);
     Outcome<std::vector<std::int64_t>> ExpTable(StoreTransaction& tx);

@@ -468,7 +468,8 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
             return StoreError{StoreFailure::kBusy, "balance changed under the purchase"};
         after[code] = **paid;
     }
-    auto granted = GrantItem(tx, playerId, **item, "GO", static_cast<std::uint32_t>(cost));
+    auto granted =
+        GrantItem(tx, playerId, **item, "GO", static_cast<std::uint32_t>(cost), &*inventory);
     if (!granted)
         return granted.error();
     return json{{"ItemId", granted->itemId},
