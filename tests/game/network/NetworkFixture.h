@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "RoomServerProcess.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -23,9 +22,12 @@
 #include "game/storage/LocalDataManager.h"
 #include "game/ui/ViewManager.h"
 #include "platform/MemorySaveStore.h"
+#include "rooms/RoomServerProcess.h"
 #include "services/rooms/client/Client.h"
 
 namespace zephurra::test {
+
+using rooms::test::RoomServerProcess;
 
 // Reaches the match flow's protected state, as the match code itself would.
 struct MatchState : GameManager {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "ServerProcess.h"
+#include "rooms/RoomServerProcess.h"
 #include "services/rooms/server/TokenVerifier.h"
 
 namespace rooms::test {
@@ -41,8 +41,8 @@ bool Frames(const std::vector<Client*>& clients, const std::function<bool()>& do
 class RoomsClient : public ::testing::Test {
   protected:
     void SetUp() override {
-        server_ =
-            std::make_unique<ServerProcess>(std::vector<std::string>{"--token-secret", kSecret});
+        server_ = std::make_unique<RoomServerProcess>(
+            std::vector<std::string>{"--token-secret", kSecret});
         ASSERT_TRUE(server_->Started());
     }
 
@@ -80,7 +80,7 @@ class RoomsClient : public ::testing::Test {
         b.onJoinedRoom = nullptr;
     }
 
-    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<RoomServerProcess> server_;
 };
 
 TEST_F(RoomsClient, WriterSeesItsWriteAtOnceAndOthersGetTheKeysTogether) {

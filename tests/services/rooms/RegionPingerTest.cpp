@@ -10,13 +10,13 @@
 #include <string>
 #include <thread>
 
-#include "ServerProcess.h"
+#include "rooms/RoomServerProcess.h"
 
 namespace rooms::test {
 namespace {
 
 TEST(RoomsRegionPinger, MeasuresLiveRegionsAndGivesUpOnSilentOnes) {
-    ServerProcess live({"--dev-auth"});
+    RoomServerProcess live({"--dev-auth"});
     ASSERT_TRUE(live.Started());
     // A bound socket that never answers stands for an unreachable region.
     const int silent = socket(AF_INET, SOCK_DGRAM, 0);

@@ -11,8 +11,8 @@
 #include <random>
 #include <regex>
 
-#include "ServerProcess.h"
 #include "TestClient.h"
+#include "rooms/RoomServerProcess.h"
 #include "services/rooms/protocol/ErrorCode.h"
 #include "services/rooms/server/TokenVerifier.h"
 
@@ -75,7 +75,7 @@ std::int64_t Metric(const std::string& text, const std::string& name) {
 class RoomsServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        server_ = std::make_unique<ServerProcess>(
+        server_ = std::make_unique<RoomServerProcess>(
             std::vector<std::string>{"--token-secret", kSecret, "--max-messages-per-second", "300",
                                      "--max-bad-messages", "8", "--max-message-bytes", "4096"});
         ASSERT_TRUE(server_->Started());
@@ -95,7 +95,7 @@ class RoomsServer : public ::testing::Test {
         return c.Expect<msg::JoinedRoom>();
     }
 
-    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<RoomServerProcess> server_;
 };
 
 TEST_F(RoomsServer, ConnectRefusesBadTokensWithTheirReason) {
@@ -718,7 +718,7 @@ TEST_F(RoomsServer, FloodingOrOversizedSendersAreDisconnectedWithAReason) {
 }
 
 TEST(RoomsServerProcess, SigtermTellsClientsThenExitsCleanly) {
-    ServerProcess server({"--dev-auth"});
+    RoomServerProcess server({"--dev-auth"});
     ASSERT_TRUE(server.Started());
     TestClient client;
     ASSERT_TRUE(client.Login(server.Port(), "anyone", ""));  // dev auth: no token needed
@@ -735,13 +735,13 @@ TEST(RoomsServerProcess, SigtermTellsClientsThenExitsCleanly) {
 }
 
 TEST(RoomsServerProcess, RefusesToStartWithoutAnyAuthentication) {
-    ServerProcess server({});
+    RoomServerProcess server({});
     EXPECT_FALSE(server.Started());
     EXPECT_EQ(server.ExitStatus(), 2);
 }
 
 TEST(RoomsServerProcess, RegionListIsServedToClientsAndOnTheAdminPort) {
-    ServerProcess server({"--dev-auth", "--regions", "eu=10.0.0.1:5055, us=10.0.0.2:6000"});
+    RoomServerProcess server({"--dev-auth", "--regions", "eu=10.0.0.1:5055, us=10.0.0.2:6000"});
     ASSERT_TRUE(server.Started());
     TestClient client;
     ASSERT_TRUE(client.Login(server.Port(), "p", ""));
@@ -753,7 +753,7 @@ TEST(RoomsServerProcess, RegionListIsServedToClientsAndOnTheAdminPort) {
     auto json = nlohmann::json::parse(server.Get("/regions"), nullptr, false);
     ASSERT_TRUE(json.is_object());
     EXPECT_EQ(json["regions"][1]["name"], "us");
-    ServerProcess bad({"--dev-auth", "--regions", "eu=nowhere"});
+    RoomServerProcess bad({"--dev-auth", "--regions", "eu=nowhere"});
     EXPECT_FALSE(bad.Started());
     EXPECT_EQ(bad.ExitStatus(), 2);
 }

@@ -1,6 +1,7 @@
-#include "RoomServerProcess.h"
+#include "rooms/RoomServerProcess.h"
 
 #include <fcntl.h>
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,11 +10,11 @@
 #include <cstring>
 #include <regex>
 
-namespace zephurra::test {
+namespace rooms::test {
 
 RoomServerProcess::RoomServerProcess(std::vector<std::string> extraArgs) {
     std::vector<std::string> args = {ZEPHURRA_ROOMS_BINARY, "--bind", "127.0.0.1", "--port", "0",
-                                     "--admin-port",        "-1",     "--region",  "test"};
+                                     "--admin-port",        "0",      "--region",  "test"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -117,4 +118,15 @@ std::vector<std::string> RoomServerProcess::Lines() const {
     return lines_;
 }
 
-}  // namespace zephurra::test
+std::string RoomServerProcess::Get(const std::string& path) const {
+    httplib::Client client("127.0.0.1", adminPort_);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(2);
+    auto res = client.Get(path.c_str());
+    if (!res || res->status != 200) {
+        return {};
+    }
+    return res->body;
+}
+
+}  // namespace rooms::test

@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-namespace zephurra::test {
+namespace rooms::test {
 
-// A real zephurra-rooms process (the room service the game connects to) on free loopback ports,
-// stopped with SIGTERM.
+// A real zephurra-rooms process on free loopback ports (admin port included), stopped with
+// SIGTERM. Shared by every suite that talks to a room server.
 class RoomServerProcess {
   public:
     explicit RoomServerProcess(std::vector<std::string> extraArgs);
@@ -24,6 +24,8 @@ class RoomServerProcess {
     // Exit status once the process has ended (also when it failed to start).
     int ExitStatus() const;
     std::vector<std::string> Lines() const;
+    // Admin GET; empty on failure.
+    std::string Get(const std::string& path) const;
 
   private:
     void ReadOutput();
@@ -39,4 +41,4 @@ class RoomServerProcess {
     std::vector<std::string> lines_;
 };
 
-}  // namespace zephurra::test
+}  // namespace rooms::test
