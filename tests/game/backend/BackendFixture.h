@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "BackendProcess.h"
+#include "backend/BackendProcess.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/backend/BackendManager.h"

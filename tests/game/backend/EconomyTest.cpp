@@ -1,6 +1,6 @@
 #include "BackendFixture.h"
 
-#include "BackendProcess.h"
+#include "backend/BackendProcess.h"
 #include "game/common/Util.h"
 #include "services/backend/store/Store.h"
 

@@ -2,7 +2,7 @@
 // One real backend per test suite; each test gets its own client and dispatcher queue, and
 // signs in with fresh devices.
 
-#include "BackendServerProcess.h"
+#include "backend/BackendProcess.h"
 
 #include "services/backend/api/RequestDigest.h"
 #include "services/backend/client/Client.h"
@@ -20,7 +20,7 @@ namespace backend::testing {
 
 class ClientFixture : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server_ = std::make_unique<BackendServerProcess>(); }
+    static void SetUpTestSuite() { server_ = std::make_unique<BackendProcess>(); }
     static void TearDownTestSuite() { server_.reset(); }
 
     void SetUp() override {
@@ -98,7 +98,7 @@ class ClientFixture : public ::testing::Test {
     }
     static std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-    static inline std::unique_ptr<BackendServerProcess> server_;
+    static inline std::unique_ptr<BackendProcess> server_;
     std::shared_ptr<QueueDispatcher> dispatcher_ = std::make_shared<QueueDispatcher>();
     std::unique_ptr<Client> client_;
 };

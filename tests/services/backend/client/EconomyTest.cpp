@@ -69,7 +69,7 @@ class BackendClientReceiptTest : public ClientFixture {
     static void SetUpTestSuite() {
         google_ = std::make_unique<StoreKey>();
         ios_ = std::make_unique<StoreKey>();
-        server_ = std::make_unique<BackendServerProcess>(
+        server_ = std::make_unique<BackendProcess>(
             std::vector<std::string>{"--google-public-key", google_->PublicBase64(),
                                      "--ios-public-key", ios_->PublicBase64()});
     }

@@ -1,4 +1,4 @@
-#include "BackendProcess.h"
+#include "backend/BackendProcess.h"
 
 #include "services/backend/store/Store.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // One server process for a whole test suite; each test signs in with its own fresh devices.
 
-#include "BackendProcess.h"
+#include "backend/BackendProcess.h"
 
 #include "services/backend/store/Store.h"
 

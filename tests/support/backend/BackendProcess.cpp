@@ -1,4 +1,4 @@
-#include "BackendProcess.h"
+#include "backend/BackendProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>

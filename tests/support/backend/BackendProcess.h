@@ -34,6 +34,7 @@ class BackendProcess {
 
     bool Running() const { return port_ > 0; }
     int Port() const { return port_; }
+    std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
     std::string DatabaseUrl() const {
         return databaseUrl_.empty() ? "sqlite://" + (dir_ / "backend.db").string() : databaseUrl_;
     }
