@@ -551,22 +551,31 @@ std::uint64_t BackendManager::CurrentServerTimeStamp() {
     return Util::DateTimeToUnixTime(lastServerDate + (Now() - lastReceivedTime));
 }
 
-// ---------------------------------------------------------------- player data and statistics
-
-void BackendManager::UpdateStats(const std::string& statsStr, ErrorCallback callback) {
-    const std::string value = statsStr + "," + std::to_string(CurrentServerTimeStamp());
-    Script("UpdateStats", {{"value", value}, {"hash", Util::Hash(value)}},
-           [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
+void BackendManager::ScriptWithoutResult(const std::string& name, StringMap parameters,
+                                         bool askLoginOnAuthError, ErrorCallback callback) {
+    Script(name, std::move(parameters),
+           [name, askLoginOnAuthError,
+            callback = std::move(callback)](ClientResult<ScriptResult> answer) {
                if (!answer.ok()) {
+                   if (askLoginOnAuthError && IsNeedLogin(answer.error().code))
+                       return;
                    callback(answer.error());
                    return;
                }
-               auto result = ReadScriptAnswer("UpdateStats", *answer);
+               auto result = ReadScriptAnswer(name, *answer);
                if (!result.ok())
                    callback(result.error());
                else
                    callback(std::nullopt);
            });
+}
+
+// ---------------------------------------------------------------- player data and statistics
+
+void BackendManager::UpdateStats(const std::string& statsStr, ErrorCallback callback) {
+    const std::string value = statsStr + "," + std::to_string(CurrentServerTimeStamp());
+    ScriptWithoutResult("UpdateStats", {{"value", value}, {"hash", Util::Hash(value)}}, false,
+                        std::move(callback));
 }
 
 void BackendManager::UpdateExp(const std::string& isWin, ExpCallback callback) {
@@ -628,20 +637,7 @@ BackendManager::ExpAnswer BackendManager::ReadUpdateExpAnswer(const ScriptResult
 }
 
 void BackendManager::UpdateReadOnlyData(const StringMap& map, ErrorCallback callback) {
-    Script("UpdateReadOnlyData", map,
-           [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
-               if (!answer.ok()) {
-                   if (IsNeedLogin(answer.error().code))
-                       return;
-                   callback(answer.error());
-                   return;
-               }
-               auto result = ReadScriptAnswer("UpdateReadOnlyData", *answer);
-               if (!result.ok())
-                   callback(result.error());
-               else
-                   callback(std::nullopt);
-           });
+    ScriptWithoutResult("UpdateReadOnlyData", map, true, std::move(callback));
 }
 
 void BackendManager::UpdateDisplayName(const std::string& newName,
@@ -814,20 +810,9 @@ void BackendManager::PurchaseItem(const std::string& itemID,
 void BackendManager::PurchaseItemInGold(const std::string& ItemID, std::uint32_t Price,
                                         ErrorCallback callback) {
     ShowLoading(true);
-    Script("PurchaseItemInGold", {{"ItemId", ItemID}, {"Price", std::to_string(Price)}},
-           [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
-               if (!answer.ok()) {
-                   if (IsNeedLogin(answer.error().code))
-                       return;
-                   callback(answer.error());
-                   return;
-               }
-               auto result = ReadScriptAnswer("PurchaseItemInGold", *answer);
-               if (!result.ok())
-                   callback(result.error());
-               else
-                   callback(std::nullopt);
-           });
+    ScriptWithoutResult("PurchaseItemInGold",
+                        {{"ItemId", ItemID}, {"Price", std::to_string(Price)}}, true,
+                        std::move(callback));
 }
 
 void BackendManager::UnlockContainerInstance(const std::string& containerID,

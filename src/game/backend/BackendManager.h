@@ -161,6 +161,10 @@ class BackendManager : public SingletonComponent<BackendManager> {
     static DateTime Now();
     static void Script(const std::string& name, StringMap parameters,
                        std::function<void(backend::ClientResult<backend::ScriptResult>)> done);
+    // A script whose answer carries nothing to read beyond success or the common error reading;
+    // with askLoginOnAuthError a not-authenticated or banned answer goes to IsNeedLogin instead.
+    static void ScriptWithoutResult(const std::string& name, StringMap parameters,
+                                    bool askLoginOnAuthError, ErrorCallback callback);
     static void ShowRetryableError(const std::string& message, bool transparentBG,
                                    std::function<void(bool)> onClose);
     static std::string ErrorText(const backend::ClientError& error);

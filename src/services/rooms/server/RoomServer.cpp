@@ -860,26 +860,34 @@ void RoomServer::Handle(Session& s, const msg::Instantiate& m) {
     Broadcast(room, created, nullptr);
 }
 
+NetObject* RoomServer::ObjectFor(Session& s, MessageType operation, std::int64_t viewId) {
+    if (s.room == nullptr) {
+        Fail(s, operation, ErrorCode::NotInRoom, "not in a room");
+        return nullptr;
+    }
+    auto it = s.room->objects.find(viewId);
+    if (it == s.room->objects.end()) {
+        Fail(s, operation, ErrorCode::ObjectNotFound, "no such object");
+        return nullptr;
+    }
+    return &it->second;
+}
+
 void RoomServer::Handle(Session& s, const msg::Destroy& m) {
     const MessageType op = MessageType::Destroy;
-    if (s.room == nullptr) {
-        Fail(s, op, ErrorCode::NotInRoom, "not in a room");
+    NetObject* found = ObjectFor(s, op, m.viewId);
+    if (found == nullptr) {
         return;
     }
     Room& room = *s.room;
-    auto it = room.objects.find(m.viewId);
-    if (it == room.objects.end()) {
-        Fail(s, op, ErrorCode::ObjectNotFound, "no such object");
-        return;
-    }
-    const NetObject& object = it->second;
+    const NetObject& object = *found;
     if (object.creator == 0 ? room.master != s.actor : object.owner != s.actor) {
         Fail(s, op, object.creator == 0 ? ErrorCode::NotMaster : ErrorCode::NotAllowed,
              object.creator == 0 ? "only the master client destroys room objects"
                                  : "only the owner destroys an object");
         return;
     }
-    room.objects.erase(it);
+    room.objects.erase(m.viewId);
     msg::ObjectDestroyed destroyed;
     destroyed.viewId = m.viewId;
     destroyed.actor = s.actor;
@@ -888,17 +896,12 @@ void RoomServer::Handle(Session& s, const msg::Destroy& m) {
 
 void RoomServer::Handle(Session& s, const msg::TransferOwnership& m) {
     const MessageType op = MessageType::TransferOwnership;
-    if (s.room == nullptr) {
-        Fail(s, op, ErrorCode::NotInRoom, "not in a room");
+    NetObject* found = ObjectFor(s, op, m.viewId);
+    if (found == nullptr) {
         return;
     }
     Room& room = *s.room;
-    auto it = room.objects.find(m.viewId);
-    if (it == room.objects.end()) {
-        Fail(s, op, ErrorCode::ObjectNotFound, "no such object");
-        return;
-    }
-    NetObject& object = it->second;
+    NetObject& object = *found;
     if (object.creator == 0 && room.master != s.actor) {
         Fail(s, op, ErrorCode::NotMaster, "only the master client takes over room objects");
         return;

@@ -76,6 +76,8 @@ class RoomServer {
     // Whether a join of this room by s is allowed; answers the refusal itself.
     bool MayJoin(Session& s, Room& room, msg::MessageType operation);
     void Fail(Session& s, msg::MessageType operation, ErrorCode code, const std::string& reason);
+    // The room object an operation names, or nullptr once the refusal has been answered.
+    NetObject* ObjectFor(Session& s, msg::MessageType operation, std::int64_t viewId);
     void BadMessage(Session& s, const std::string& why);
     void Close(Session& s, ErrorCode code, const std::string& reason);
     void SendStats(Session& s);
