@@ -10,22 +10,91 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace platform {
 namespace {
 
-struct State {
-    std::mutex mutex;
-    std::optional<bool> override;
+using Clock = std::chrono::steady_clock;
+
+struct Target {
     std::string host;
     std::uint16_t port = 0;
     std::chrono::milliseconds timeout = Reachability::kDefaultProbeTimeout;
 };
 
-State& Shared() {
-    static State state;
-    return state;
+// One background prober for the process. Its thread starts with the first request and is
+// joined at exit; a probe in flight then finishes within its time-out.
+class Prober {
+  public:
+    ~Prober() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (worker.joinable())
+            worker.join();
+    }
+
+    // Called with the mutex held. A probe already in flight normally answers the request;
+    // after a change of target it does not, and one more is queued.
+    void Request(bool evenIfProbing = false) {
+        if (requested || (probing && !evenIfProbing))
+            return;
+        requested = true;
+        if (!worker.joinable())
+            worker = std::thread([this] { Loop(); });
+        wake.notify_all();
+    }
+
+    // Keeps a result only if the target did not change while it was being probed.
+    void Keep(std::uint64_t probedGeneration, bool reachable) {
+        if (probedGeneration != generation)
+            return;
+        last = reachable;
+        lastAt = Clock::now();
+    }
+
+    std::mutex mutex;
+    std::optional<bool> override;
+    Target target;
+    std::uint64_t generation = 0;
+    std::optional<bool> last;
+    Clock::time_point lastAt;
+
+  private:
+    void Loop() {
+        std::unique_lock lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return stopping || requested; });
+            if (stopping)
+                return;
+            requested = false;
+            probing = true;
+            const Target probed = target;
+            const std::uint64_t probedGeneration = generation;
+            lock.unlock();
+            const bool reachable =
+                Reachability::CanConnect(probed.host, probed.port, probed.timeout);
+            lock.lock();
+            probing = false;
+            Keep(probedGeneration, reachable);
+        }
+    }
+
+    std::condition_variable wake;
+    std::thread worker;
+    bool requested = false;
+    bool probing = false;
+    bool stopping = false;
+};
+
+Prober& Shared() {
+    static Prober prober;
+    return prober;
 }
 
 bool ConnectOne(const addrinfo& address, std::chrono::milliseconds timeout) {
@@ -55,42 +124,59 @@ bool ConnectOne(const addrinfo& address, std::chrono::milliseconds timeout) {
 }  // namespace
 
 bool Reachability::IsReachable() {
-    std::string host;
-    std::uint16_t port = 0;
-    std::chrono::milliseconds timeout{};
+    Prober& prober = Shared();
     {
-        State& state = Shared();
-        std::lock_guard lock(state.mutex);
-        if (state.override)
-            return *state.override;
-        host = state.host;
-        port = state.port;
-        timeout = state.timeout;
+        std::lock_guard lock(prober.mutex);
+        if (prober.override)
+            return *prober.override;
+        if (!prober.target.host.empty()) {
+            if (!prober.last || Clock::now() - prober.lastAt >= kRefreshInterval)
+                prober.Request();
+            if (prober.last)
+                return *prober.last;
+        }
     }
-    if (!host.empty())
-        return CanConnect(host, port, timeout);
     return HasNonLoopbackInterface();
 }
 
+bool Reachability::Probe() {
+    Prober& prober = Shared();
+    Target target;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(prober.mutex);
+        target = prober.target;
+        generation = prober.generation;
+    }
+    if (target.host.empty())
+        return HasNonLoopbackInterface();
+    const bool reachable = CanConnect(target.host, target.port, target.timeout);
+    std::lock_guard lock(prober.mutex);
+    prober.Keep(generation, reachable);
+    return reachable;
+}
+
 void Reachability::SetOverride(std::optional<bool> reachable) {
-    State& state = Shared();
-    std::lock_guard lock(state.mutex);
-    state.override = reachable;
+    Prober& prober = Shared();
+    std::lock_guard lock(prober.mutex);
+    prober.override = reachable;
 }
 
 std::optional<bool> Reachability::Override() {
-    State& state = Shared();
-    std::lock_guard lock(state.mutex);
-    return state.override;
+    Prober& prober = Shared();
+    std::lock_guard lock(prober.mutex);
+    return prober.override;
 }
 
 void Reachability::SetProbeTarget(std::string host, std::uint16_t port,
                                   std::chrono::milliseconds timeout) {
-    State& state = Shared();
-    std::lock_guard lock(state.mutex);
-    state.host = std::move(host);
-    state.port = port;
-    state.timeout = timeout;
+    Prober& prober = Shared();
+    std::lock_guard lock(prober.mutex);
+    prober.target = Target{std::move(host), port, timeout};
+    ++prober.generation;
+    prober.last.reset();
+    if (!prober.target.host.empty())
+        prober.Request(true);
 }
 
 bool Reachability::CanConnect(const std::string& host, std::uint16_t port,
