@@ -15,6 +15,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <iostream>
@@ -54,6 +57,15 @@ std::unique_ptr<backend::Store> OpenStore(const std::string& url, std::size_t co
     return std::move(*store);
 }
 
+// The CPUs this process may run on (taskset, cgroups), not the machine's.
+std::size_t UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +87,7 @@ int main(int argc, char** argv) {
     std::string host = "127.0.0.1";
     int port = 8080;
     std::size_t threads = 16;
+    std::optional<std::size_t> concurrency;
     std::string digestWords;
     std::string seedDir;
     auto* serve = app.add_subcommand("serve", "serve the HTTP API");
@@ -87,6 +100,10 @@ int main(int argc, char** argv) {
     serve->add_option("--threads", threads, "request threads")
         ->envname("ZEPHURRA_BACKEND_THREADS")
         ->capture_default_str();
+    serve
+        ->add_option("--concurrency", concurrency,
+                     "requests worked on at once (0: no bound; default: twice the usable CPUs)")
+        ->envname("ZEPHURRA_BACKEND_CONCURRENCY");
     serve->add_option("--seed", seedDir, "load the title content from this folder at start");
     serve
         ->add_option("--room-token-secret", settings.roomTokenSecret,
@@ -250,7 +267,7 @@ int main(int argc, char** argv) {
 
     if (settings.roomTokenSecret.empty())
         Log("WARN", "no room token secret: /v1/rooms/token answers 503");
-    backend::HttpApi api(core, threads);
+    backend::HttpApi api(core, threads, concurrency.value_or(2 * UsableCpus()));
     const int bound = api.Bind(host, port);
     if (bound < 0) {
         Log("ERROR", "cannot listen on " + host + ":" + std::to_string(port));

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace backend {
 namespace {
@@ -20,6 +21,48 @@ StoreError ErrorFrom(PGresult* result, pg_conn* connection) {
     while (!error.message.empty() && error.message.back() == '\n')
         error.message.pop_back();
     return error;
+}
+
+// Text forms of the parameters, kept alive for the call that sends them.
+struct BoundParams {
+    explicit BoundParams(const SqlParams& params)
+        : storage(params.size()), values(params.size(), nullptr) {
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            if (const auto* number = std::get_if<std::int64_t>(&params[i])) {
+                storage[i] = std::to_string(*number);
+                values[i] = storage[i].c_str();
+            } else if (const auto* string = std::get_if<std::string>(&params[i])) {
+                values[i] = string->c_str();
+            }
+        }
+    }
+    std::vector<std::string> storage;
+    std::vector<const char*> values;
+};
+
+SqlRows RowsOf(PGresult* result) {
+    SqlRows rows;
+    const int count = PQntuples(result);
+    const int fields = PQnfields(result);
+    rows.reserve(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        std::vector<SqlValue> columns;
+        columns.reserve(static_cast<std::size_t>(fields));
+        for (int c = 0; c < fields; ++c) {
+            if (PQgetisnull(result, r, c))
+                columns.emplace_back(nullptr);
+            else
+                columns.emplace_back(std::string(
+                    PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
+        }
+        rows.emplace_back(std::move(columns));
+    }
+    return rows;
+}
+
+std::int64_t ChangesOf(PGresult* result) {
+    const char* tuples = PQcmdTuples(result);
+    return tuples != nullptr && *tuples != 0 ? std::atoll(tuples) : 0;
 }
 
 }  // namespace
@@ -82,50 +125,106 @@ Outcome<const std::string*> PostgresDatabase::Prepared(std::string_view sql) {
 
 Outcome<SqlRows> PostgresDatabase::Run(std::string_view sql, const SqlParams& params,
                                        std::int64_t* changes) {
+    if (beginOwed_) {
+        const SqlStatement statement{sql, params};
+        auto results = Pipeline({&statement}, changes);
+        if (!results)
+            return results.error();
+        return std::move(results->front());
+    }
     auto prepared = Prepared(sql);
     if (!prepared)
         return prepared.error();
-    std::vector<std::string> storage(params.size());
-    std::vector<const char*> values(params.size(), nullptr);
-    for (std::size_t i = 0; i < params.size(); ++i) {
-        if (const auto* number = std::get_if<std::int64_t>(&params[i])) {
-            storage[i] = std::to_string(*number);
-            values[i] = storage[i].c_str();
-        } else if (const auto* string = std::get_if<std::string>(&params[i])) {
-            values[i] = string->c_str();
-        }
-    }
+    const BoundParams bound(params);
     PGresult* result =
         PQexecPrepared(connection_, (*prepared)->c_str(), static_cast<int>(params.size()),
-                       values.data(), nullptr, nullptr, 0);
+                       bound.values.data(), nullptr, nullptr, 0);
     const auto status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         auto error = ErrorFrom(result, connection_);
         PQclear(result);
         return error;
     }
-    SqlRows rows;
-    const int count = PQntuples(result);
-    const int fields = PQnfields(result);
-    rows.reserve(static_cast<std::size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        std::vector<SqlValue> columns;
-        columns.reserve(static_cast<std::size_t>(fields));
-        for (int c = 0; c < fields; ++c) {
-            if (PQgetisnull(result, r, c))
-                columns.emplace_back(nullptr);
-            else
-                columns.emplace_back(std::string(
-                    PQgetvalue(result, r, c), static_cast<std::size_t>(PQgetlength(result, r, c))));
-        }
-        rows.emplace_back(std::move(columns));
-    }
-    if (changes != nullptr) {
-        const char* tuples = PQcmdTuples(result);
-        *changes = tuples != nullptr && *tuples != 0 ? std::atoll(tuples) : 0;
-    }
+    SqlRows rows = RowsOf(result);
+    if (changes != nullptr)
+        *changes = ChangesOf(result);
     PQclear(result);
     return rows;
+}
+
+Outcome<std::vector<SqlRows>> PostgresDatabase::Pipeline(
+    const std::vector<const SqlStatement*>& statements, std::int64_t* changes) {
+    std::vector<const std::string*> names;
+    names.reserve(statements.size());
+    for (const auto* statement : statements) {
+        auto prepared = Prepared(statement->sql);
+        if (!prepared)
+            return prepared.error();
+        names.push_back(*prepared);
+    }
+    const bool begin = beginOwed_;
+    beginOwed_ = false;
+    if (PQenterPipelineMode(connection_) != 1)
+        return ErrorFrom(nullptr, connection_);
+    bool sent = !begin || PQsendQueryParams(connection_, "BEGIN", 0, nullptr, nullptr, nullptr,
+                                            nullptr, 0) == 1;
+    for (std::size_t i = 0; sent && i < statements.size(); ++i) {
+        const BoundParams bound(statements[i]->params);
+        sent = PQsendQueryPrepared(connection_, names[i]->c_str(),
+                                   static_cast<int>(statements[i]->params.size()),
+                                   bound.values.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(connection_) == 1;
+    std::optional<StoreError> failure;
+    if (!sent)
+        failure = ErrorFrom(nullptr, connection_);
+    std::vector<SqlRows> results;
+    results.reserve(statements.size());
+    // Every command answers with its result and then a null; after a failure the rest answer
+    // "aborted". The bounds only matter when the connection breaks half-way.
+    const std::size_t expected = sent ? statements.size() + (begin ? 1 : 0) : 0;
+    for (std::size_t k = 0; k < expected; ++k) {
+        PGresult* result = PQgetResult(connection_);
+        if (result == nullptr) {
+            failure = failure.value_or(ErrorFrom(nullptr, connection_));
+            break;
+        }
+        const auto status = PQresultStatus(result);
+        if (!failure) {
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+                failure = ErrorFrom(result, connection_);
+            } else if (!begin || k > 0) {
+                results.push_back(RowsOf(result));
+                if (changes != nullptr && k + 1 == expected)
+                    *changes = ChangesOf(result);
+            }
+        }
+        PQclear(result);
+        for (int spare = 0; spare < 8 && (result = PQgetResult(connection_)) != nullptr; ++spare)
+            PQclear(result);
+    }
+    for (int spare = 0; sent && spare < 8; ++spare) {
+        PGresult* result = PQgetResult(connection_);
+        if (result == nullptr)
+            break;
+        const bool synced = PQresultStatus(result) == PGRES_PIPELINE_SYNC;
+        PQclear(result);
+        if (synced)
+            break;
+    }
+    if (PQexitPipelineMode(connection_) != 1 && !failure)
+        failure = ErrorFrom(nullptr, connection_);
+    if (failure)
+        return *failure;
+    return results;
+}
+
+Outcome<std::vector<SqlRows>> PostgresDatabase::Batch(const std::vector<SqlStatement>& statements) {
+    std::vector<const SqlStatement*> list;
+    list.reserve(statements.size());
+    for (const auto& statement : statements)
+        list.push_back(&statement);
+    return Pipeline(list, nullptr);
 }
 
 Outcome<SqlRows> PostgresDatabase::Query(std::string_view sql, const SqlParams& params) {
@@ -141,7 +240,9 @@ Outcome<std::int64_t> PostgresDatabase::Execute(std::string_view sql, const SqlP
 }
 
 Outcome<Done> PostgresDatabase::ExecuteScript(std::string_view sql) {
-    const std::string text(sql);
+    // A BEGIN still owed goes in front, in the same message.
+    const std::string text = beginOwed_ ? "BEGIN;" + std::string(sql) : std::string(sql);
+    beginOwed_ = false;
     PGresult* result = PQexec(connection_, text.c_str());
     const auto status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -154,9 +255,9 @@ Outcome<Done> PostgresDatabase::ExecuteScript(std::string_view sql) {
 }
 
 Outcome<Done> PostgresDatabase::BeginWrite() {
-    auto begun = ExecuteScript("BEGIN");
-    inTransaction_ = begun.ok();
-    return begun;
+    inTransaction_ = true;
+    beginOwed_ = true;
+    return Done{};
 }
 
 Outcome<Done> PostgresDatabase::BeginRead() {
@@ -165,10 +266,20 @@ Outcome<Done> PostgresDatabase::BeginRead() {
 
 Outcome<Done> PostgresDatabase::Commit() {
     inTransaction_ = false;
+    if (beginOwed_) {
+        // Nothing ran, so there is nothing to commit.
+        beginOwed_ = false;
+        return Done{};
+    }
     return ExecuteScript("COMMIT");
 }
 
 void PostgresDatabase::Rollback() {
+    if (beginOwed_) {
+        beginOwed_ = false;
+        inTransaction_ = false;
+        return;
+    }
     if (inTransaction_ || PQtransactionStatus(connection_) != PQTRANS_IDLE)
         ExecuteScript("ROLLBACK");
     inTransaction_ = false;

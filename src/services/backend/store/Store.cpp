@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 
 namespace backend {
 
@@ -22,7 +23,91 @@ Outcome<std::unique_ptr<Store>> Store::Open(const std::string& url, std::size_t 
         store->writerDb_ = store->idle_.front();
         store->idle_.erase(store->idle_.begin());
     }
+    store->url_ = url;
+    Store* self = store.get();
+    store->orders_.SetLoader([self](const std::string& name, std::uint32_t version) {
+        return self->LoadOrder(name, version);
+    });
     return store;
+}
+
+Outcome<std::vector<LeaderboardEntry>> Store::LeaderboardTop(const std::string& name,
+                                                             std::uint32_t version,
+                                                             std::int64_t start,
+                                                             std::int64_t count) {
+    auto order =
+        LeaderboardOrders::TopFromIndex(dialect_, start) ? nullptr : orders_.Find(name, version);
+    if (!order)
+        return Read(
+            [&](StoreTransaction& tx) { return tx.LeaderboardTop(name, version, start, count); });
+    auto list = order->Top(start, count);
+    auto named = ReadStatement([&](StoreTransaction& tx) { return tx.FillDisplayNames(list); });
+    if (!named)
+        return named.error();
+    return list;
+}
+
+Outcome<std::vector<LeaderboardEntry>> Store::LeaderboardAround(const std::string& name,
+                                                                std::uint32_t version,
+                                                                const std::string& playerId,
+                                                                std::int64_t count) {
+    auto order = orders_.Find(name, version);
+    if (!order)
+        return Read([&](StoreTransaction& tx) {
+            return tx.LeaderboardAround(name, version, playerId, count);
+        });
+    auto list = order->Around(playerId, count);
+    auto named = ReadStatement([&](StoreTransaction& tx) { return tx.FillDisplayNames(list); });
+    if (!named)
+        return named.error();
+    return list;
+}
+
+Outcome<LeaderboardOrders::Loaded> Store::LoadOrder(const std::string& name,
+                                                    std::uint32_t version) {
+    std::lock_guard lock(loaderMutex_);
+    if (!loaderDb_) {
+        auto database = OpenDatabase(url_);
+        if (!database)
+            return database.error();
+        loaderDb_ = std::move(*database);
+    }
+    Database& db = *loaderDb_;
+    auto begun = db.BeginRead();
+    if (!begun) {
+        db.Rollback();
+        return begun.error();
+    }
+    LeaderboardOrders::Loaded loaded;
+    if (dialect_ == "postgres") {
+        // Ties are broken by player id; in memory that is byte order. The column is collated
+        // "C" by its migration; should it ever be otherwise, the order stays unused.
+        auto collation = db.Query(
+            "SELECT c.collname FROM pg_attribute a JOIN pg_collation c ON c.oid = a.attcollation "
+            "WHERE a.attrelid = 'statistics'::regclass AND a.attname = 'player_id'");
+        if (!collation) {
+            db.Rollback();
+            return collation.error();
+        }
+        loaded.byteOrder = !collation->empty() && (collation->front().Text(0) == "C" ||
+                                                   collation->front().Text(0) == "POSIX");
+    }
+    auto rows = db.Query(
+        "SELECT player_id, value, write_seq FROM statistics WHERE name = ? AND version = ? "
+        "ORDER BY value DESC, player_id ASC",
+        {name, static_cast<std::int64_t>(version)});
+    db.Rollback();
+    if (!rows)
+        return rows.error();
+    loaded.rows.reserve(rows->size());
+    for (const auto& row : *rows) {
+        const auto value =
+            std::clamp<std::int64_t>(row.Int(1), std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max());
+        loaded.rows.push_back(StatisticChange{name, version, row.Text(0),
+                                              static_cast<std::int32_t>(value), row.Int(2)});
+    }
+    return loaded;
 }
 
 Database* Store::Acquire() {

@@ -2,8 +2,11 @@
 // The backend's storage: a small pool of connections to SQLite or PostgreSQL and the numbered
 // migrations. Every operation runs in a transaction handed to a callback; a callback that
 // returns an error rolls everything back.
+// Leaderboards are ranked in memory, kept in step with the statistic writes this Store commits;
+// a database therefore has one serving process (another process's writes are not seen there).
 
 #include "services/backend/store/Database.h"
+#include "services/backend/store/LeaderboardOrders.h"
 #include "services/backend/store/StoreTransaction.h"
 
 #include <chrono>
@@ -25,6 +28,16 @@ class Store {
     // Migration names already applied, in order.
     Outcome<std::vector<std::string>> AppliedMigrations();
 
+    // Standings from the in-memory order, their display names read outside a transaction; the
+    // database is ranked instead while the order is not ready.
+    Outcome<std::vector<LeaderboardEntry>> LeaderboardTop(const std::string& name,
+                                                          std::uint32_t version, std::int64_t start,
+                                                          std::int64_t count);
+    Outcome<std::vector<LeaderboardEntry>> LeaderboardAround(const std::string& name,
+                                                             std::uint32_t version,
+                                                             const std::string& playerId,
+                                                             std::int64_t count);
+
     template <typename F>
     auto Write(F&& work) -> std::invoke_result_t<F&, StoreTransaction&> {
         return Run(true, work);
@@ -33,6 +46,12 @@ class Store {
     auto Read(F&& work) -> std::invoke_result_t<F&, StoreTransaction&> {
         return Run(false, work);
     }
+    // For work of one read statement, which is atomic by itself: it runs without BEGIN and
+    // COMMIT around it (on PostgreSQL that is one round trip instead of three).
+    template <typename F>
+    auto ReadStatement(F&& work) -> std::invoke_result_t<F&, StoreTransaction&> {
+        return Run(false, work, false);
+    }
 
   private:
     static constexpr int kAttempts = 8;
@@ -40,9 +59,13 @@ class Store {
     Store() = default;
     Database* Acquire();
     void Release(Database* database);
+    // One (statistic, version) read for its in-memory order, on a connection of its own so a
+    // load never waits for the pool the caller already holds a connection of.
+    Outcome<LeaderboardOrders::Loaded> LoadOrder(const std::string& name, std::uint32_t version);
 
     template <typename F>
-    auto Run(bool write, F& work) -> std::invoke_result_t<F&, StoreTransaction&> {
+    auto Run(bool write, F& work, bool transaction = true)
+        -> std::invoke_result_t<F&, StoreTransaction&> {
         using Result = std::invoke_result_t<F&, StoreTransaction&>;
         // SQLite has one writer at a time anyway: writers queue here for one connection kept
         // for writing, which hands the lock on at once and keeps that connection's page cache
@@ -67,6 +90,15 @@ class Store {
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
             if (attempt > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+            if (!transaction) {
+                StoreTransaction statement(*db, &titleCache_);
+                Result result = work(statement);
+                if (!result && result.error().kind == StoreFailure::kBusy) {
+                    last = result.error();
+                    continue;
+                }
+                return result;
+            }
             auto begun = write ? db->BeginWrite() : db->BeginRead();
             if (!begun) {
                 db->Rollback();
@@ -75,7 +107,7 @@ class Store {
                     continue;
                 return Result(last);
             }
-            StoreTransaction transaction(*db, &titleCache_);
+            StoreTransaction transaction(*db, &titleCache_, &orders_);
             Result result = work(transaction);
             if (!result) {
                 db->Rollback();
@@ -92,6 +124,9 @@ class Store {
                     continue;
                 return Result(last);
             }
+            // While SQLite's writer lock is still held; on PostgreSQL write sequences order
+            // applies that race.
+            orders_.Apply(transaction.StatisticChanges());
             return result;
         }
         return Result(last);
@@ -102,6 +137,10 @@ class Store {
     Database* writerDb_ = nullptr;
     std::mutex writer_;
     TitleContentCache titleCache_;
+    std::string url_;
+    LeaderboardOrders orders_;
+    std::mutex loaderMutex_;
+    std::unique_ptr<Database> loaderDb_;
     std::vector<std::unique_ptr<Database>> connections_;
     std::vector<Database*> idle_;
     std::mutex mutex_;

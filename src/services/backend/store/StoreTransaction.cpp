@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <unordered_map>
 
 namespace backend {
 namespace {
@@ -85,6 +86,14 @@ Outcome<T> ParseBody(const std::string& body) {
 }  // namespace
 
 Outcome<bool> StoreTransaction::LockPlayer(const std::string& playerId) {
+    // A SQLite write transaction already holds the database's only write lock from its BEGIN
+    // IMMEDIATE, so there an existence check is enough and no page is written for the lock.
+    if (db_.Dialect() == "sqlite") {
+        auto rows = db_.Query("SELECT 1 FROM players WHERE id = ?", {playerId});
+        if (!rows)
+            return rows.error();
+        return !rows->empty();
+    }
     auto changed =
         db_.Execute("UPDATE players SET lock_seq = lock_seq + 1 WHERE id = ?", {playerId});
     if (!changed)
@@ -174,6 +183,20 @@ Outcome<Done> StoreTransaction::AddSession(const std::string& ticketHash,
     return Done{};
 }
 
+Outcome<std::optional<SessionOwner>> StoreTransaction::FindSessionOwner(
+    const std::string& ticketHash, std::int64_t now) {
+    auto rows = db_.Query(
+        "SELECT s.player_id, p.banned FROM sessions s JOIN players p ON p.id = s.player_id "
+        "WHERE s.ticket_hash = ? AND s.expires_at > ?",
+        {ticketHash, now});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<SessionOwner>();
+    return std::optional<SessionOwner>(
+        SessionOwner{rows->front().Text(0), rows->front().Int(1) != 0});
+}
+
 Outcome<std::optional<std::string>> StoreTransaction::FindSession(const std::string& ticketHash,
                                                                   std::int64_t now) {
     auto rows = db_.Query("SELECT player_id FROM sessions WHERE ticket_hash = ? AND expires_at > ?",
@@ -218,15 +241,20 @@ Outcome<std::optional<std::int32_t>> StoreTransaction::GetStatistic(const std::s
 Outcome<Done> StoreTransaction::SetStatistic(const std::string& playerId, const std::string& name,
                                              std::uint32_t version, std::int32_t value,
                                              std::int64_t now) {
-    auto changed = db_.Execute(
-        "INSERT INTO statistics (player_id, name, version, value, updated_at) VALUES (?, ?, ?, ?, "
-        "?) "
+    auto rows = db_.Query(
+        "INSERT INTO statistics (player_id, name, version, value, updated_at, write_seq) "
+        "VALUES (?, ?, ?, ?, ?, 1) "
         "ON CONFLICT (player_id, name, version) DO UPDATE SET value = excluded.value, "
-        "updated_at = excluded.updated_at",
+        "updated_at = excluded.updated_at, write_seq = statistics.write_seq + 1 "
+        "RETURNING write_seq",
         {playerId, name, static_cast<std::int64_t>(version), static_cast<std::int64_t>(value),
          now});
-    if (!changed)
-        return changed.error();
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return StoreError{StoreFailure::kError, "statistic write returned no row"};
+    statisticChanges_.push_back(
+        StatisticChange{name, version, playerId, value, rows->front().Int(0)});
     return Done{};
 }
 
@@ -247,6 +275,14 @@ Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardTop(const st
                                                                         std::uint32_t version,
                                                                         std::int64_t start,
                                                                         std::int64_t count) {
+    if (auto order = LeaderboardOrders::TopFromIndex(db_.Dialect(), start)
+                         ? nullptr
+                         : OrderOf(name, version)) {
+        auto list = order->Top(start, count);
+        if (auto named = FillDisplayNames(list); !named)
+            return named.error();
+        return list;
+    }
     auto rows = db_.Query(
         "SELECT s.player_id, s.value, p.display_name FROM statistics s "
         "JOIN players p ON p.id = s.player_id WHERE s.name = ? AND s.version = ? "
@@ -264,6 +300,12 @@ Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardTop(const st
 Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardAround(
     const std::string& name, std::uint32_t version, const std::string& playerId,
     std::int64_t count) {
+    if (auto order = OrderOf(name, version)) {
+        auto list = order->Around(playerId, count);
+        if (auto named = FillDisplayNames(list); !named)
+            return named.error();
+        return list;
+    }
     auto own = GetStatistic(playerId, name, version);
     if (!own)
         return own.error();
@@ -299,6 +341,41 @@ Outcome<std::vector<LeaderboardEntry>> StoreTransaction::LeaderboardAround(
     for (const auto& row : *rows)
         list.push_back(LeaderboardEntry{next++, row.Text(2), row.Text(0), Clamp32(row.Int(1))});
     return list;
+}
+
+std::shared_ptr<const LeaderboardOrder> StoreTransaction::OrderOf(const std::string& name,
+                                                                  std::uint32_t version) {
+    if (orders_ == nullptr)
+        return nullptr;
+    for (const auto& change : statisticChanges_)
+        if (change.name == name && change.version == version)
+            return nullptr;
+    return orders_->Find(name, version);
+}
+
+Outcome<Done> StoreTransaction::FillDisplayNames(std::vector<LeaderboardEntry>& entries) {
+    if (entries.empty())
+        return Done{};
+    // The ids go as one JSON array, so one prepared statement serves every length.
+    nlohmann::json ids = nlohmann::json::array();
+    for (const auto& entry : entries)
+        ids.push_back(entry.playerId);
+    const char* sql =
+        db_.Dialect() == "postgres"
+            ? "SELECT id, display_name FROM players WHERE id IN "
+              "(SELECT json_array_elements_text(?::json))"
+            : "SELECT id, display_name FROM players WHERE id IN (SELECT value FROM json_each(?))";
+    const SqlParams params{ids.dump()};
+    auto rows = db_.Query(sql, params);
+    if (!rows)
+        return rows.error();
+    std::unordered_map<std::string, std::string> names;
+    for (const auto& row : *rows)
+        names.emplace(row.Text(0), row.Text(1));
+    for (auto& entry : entries)
+        if (auto it = names.find(entry.playerId); it != names.end())
+            entry.displayName = it->second;
+    return Done{};
 }
 
 Outcome<std::vector<ItemInstance>> StoreTransaction::GetInventory(const std::string& playerId) {
@@ -412,6 +489,90 @@ Outcome<VirtualCurrencyBalances> StoreTransaction::GetBalances(const std::string
     return balances;
 }
 
+Outcome<PlayerHoldings> StoreTransaction::ReadHoldings(const std::string& playerId,
+                                                       const PlayerHoldings::Parts& parts) {
+    static const std::string kInventory =
+        std::string("SELECT ") + kItemColumns +
+        " FROM inventory WHERE player_id = ? ORDER BY purchase_date, instance_id";
+    enum class Part { kSession, kInventory, kBalances, kReadOnlyData, kStatistics, kTitleVersion };
+    std::vector<SqlStatement> batch;
+    std::vector<Part> order;
+    const auto add = [&](Part part, std::string_view sql, SqlParams params) {
+        batch.push_back(SqlStatement{sql, std::move(params)});
+        order.push_back(part);
+    };
+    if (parts.addSession)
+        add(Part::kSession,
+            "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
+            {parts.addSession->ticketHash, playerId, parts.addSession->expiresAt});
+    if (parts.inventory)
+        add(Part::kInventory, kInventory, {playerId});
+    if (parts.balances)
+        add(Part::kBalances, "SELECT code, amount FROM balances WHERE player_id = ?", {playerId});
+    if (parts.readOnlyData)
+        add(Part::kReadOnlyData,
+            "SELECT key, value, last_updated FROM read_only_data WHERE player_id = ?", {playerId});
+    std::string named;
+    if (parts.allStatistics) {
+        add(Part::kStatistics,
+            "SELECT name, version, value FROM statistics WHERE player_id = ? ORDER BY name, "
+            "version",
+            {playerId});
+    } else if (!parts.statistics.empty()) {
+        named =
+            "SELECT name, version, value FROM statistics WHERE player_id = ? AND version = 0 "
+            "AND name IN (?";
+        SqlParams params{playerId};
+        for (std::size_t i = 0; i < parts.statistics.size(); ++i) {
+            named += i == 0 ? "" : ", ?";
+            params.emplace_back(parts.statistics[i]);
+        }
+        named += ") ORDER BY name";
+        add(Part::kStatistics, named, std::move(params));
+    }
+    if (titleCache_ != nullptr && !titleWritten_ && !titleVersion_)
+        add(Part::kTitleVersion, "SELECT version FROM title_content_version WHERE id = 1", {});
+    PlayerHoldings holdings;
+    if (batch.empty())
+        return holdings;
+    auto results = db_.Batch(batch);
+    if (!results)
+        return results.error();
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& rows = (*results)[i];
+        switch (order[i]) {
+            case Part::kSession:
+                break;
+            case Part::kInventory:
+                holdings.inventory.emplace();
+                for (const auto& row : rows)
+                    holdings.inventory->push_back(ReadItem(row));
+                break;
+            case Part::kBalances:
+                holdings.balances.emplace();
+                for (const auto& row : rows)
+                    holdings.balances->balances[row.Text(0)] = Clamp32(row.Int(1));
+                break;
+            case Part::kReadOnlyData:
+                holdings.readOnlyData.emplace();
+                for (const auto& row : rows)
+                    (*holdings.readOnlyData)[row.Text(0)] = UserDataRecord{row.Text(1), row.Int(2)};
+                break;
+            case Part::kStatistics:
+                holdings.statistics.emplace();
+                for (const auto& row : rows)
+                    holdings.statistics->push_back(StatisticValue{
+                        row.Text(0), Clamp32(row.Int(2)), static_cast<std::uint32_t>(row.Int(1))});
+                break;
+            case Part::kTitleVersion:
+                if (!rows.empty())
+                    titleVersion_ = rows.front().Int(0);
+                break;
+        }
+    }
+    return holdings;
+}
+
 Outcome<std::optional<std::int32_t>> StoreTransaction::ChangeBalance(const std::string& playerId,
                                                                      const std::string& code,
                                                                      std::int32_t delta,
@@ -419,10 +580,21 @@ Outcome<std::optional<std::int32_t>> StoreTransaction::ChangeBalance(const std::
                                                                      std::int64_t now) {
     // The condition sits in the update itself, so two concurrent spends cannot both pass it.
     const auto d = static_cast<std::int64_t>(delta);
-    constexpr const char* kUpdate =
-        "UPDATE balances SET amount = amount + ? WHERE player_id = ? AND code = ? "
-        "AND amount + ? >= 0 AND amount + ? <= 2147483647 RETURNING amount";
-    auto rows = db_.Query(kUpdate, {d, playerId, code, d, d});
+    // PostgreSQL writes the ledger row in the same statement, saving a round trip.
+    const bool logTogether = db_.Dialect() == "postgres";
+    const char* update =
+        logTogether
+            ? "WITH changed AS (UPDATE balances SET amount = amount + ? WHERE player_id = ? AND "
+              "code = ? AND amount + ? >= 0 AND amount + ? <= 2147483647 "
+              "RETURNING player_id, code, amount) "
+              "INSERT INTO ledger (player_id, code, delta, reason, before_amount, after_amount, "
+              "at) SELECT player_id, code, ?::bigint, ?::text, amount - ?::bigint, amount, "
+              "?::bigint FROM changed RETURNING after_amount"
+            : "UPDATE balances SET amount = amount + ? WHERE player_id = ? AND code = ? "
+              "AND amount + ? >= 0 AND amount + ? <= 2147483647 RETURNING amount";
+    const SqlParams params = logTogether ? SqlParams{d, playerId, code, d, d, d, reason, d, now}
+                                         : SqlParams{d, playerId, code, d, d};
+    auto rows = db_.Query(update, params);
     if (!rows)
         return rows.error();
     if (rows->empty()) {
@@ -436,13 +608,15 @@ Outcome<std::optional<std::int32_t>> StoreTransaction::ChangeBalance(const std::
             return seeded.error();
         if (*seeded == 0)
             return std::optional<std::int32_t>();
-        rows = db_.Query(kUpdate, {d, playerId, code, d, d});
+        rows = db_.Query(update, params);
         if (!rows)
             return rows.error();
         if (rows->empty())
             return std::optional<std::int32_t>();
     }
     const std::int64_t after = rows->front().Int(0);
+    if (logTogether)
+        return std::optional<std::int32_t>(Clamp32(after));
     auto logged = db_.Execute(
         "INSERT INTO ledger (player_id, code, delta, reason, before_amount, after_amount, at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?)",

@@ -11,9 +11,12 @@
 #include "services/backend/api/VirtualCurrencyBalances.h"
 #include "services/backend/store/Database.h"
 #include "services/backend/store/LeaderboardEntry.h"
+#include "services/backend/store/LeaderboardOrders.h"
 #include "services/backend/store/LedgerEntry.h"
 #include "services/backend/store/PlayerAccount.h"
 #include "services/backend/store/PlayerEvent.h"
+#include "services/backend/store/PlayerHoldings.h"
+#include "services/backend/store/SessionOwner.h"
 #include "services/backend/store/TitleContentCache.h"
 
 #include <map>
@@ -26,8 +29,11 @@ class StoreTransaction {
   public:
     // With a cache, title content is read from memory while the database's content version
     // matches the one the cached copy was read at.
-    explicit StoreTransaction(Database& database, TitleContentCache* titleCache = nullptr)
-        : db_(database), titleCache_(titleCache) {}
+    // With orders, leaderboards are ranked in memory; the Store applies StatisticChanges() to
+    // them once this transaction has committed.
+    explicit StoreTransaction(Database& database, TitleContentCache* titleCache = nullptr,
+                              LeaderboardOrders* orders = nullptr)
+        : db_(database), titleCache_(titleCache), orders_(orders) {}
 
     // Serialises every writer of this player until the transaction ends; false when unknown.
     Outcome<bool> LockPlayer(const std::string& playerId);
@@ -49,6 +55,9 @@ class StoreTransaction {
     // Sessions: only the ticket's hash is ever stored.
     Outcome<Done> AddSession(const std::string& ticketHash, const std::string& playerId,
                              std::int64_t expiresAt);
+    // The owner of a live session with the account's ban flag, in one statement.
+    Outcome<std::optional<SessionOwner>> FindSessionOwner(const std::string& ticketHash,
+                                                          std::int64_t now);
     Outcome<std::optional<std::string>> FindSession(const std::string& ticketHash,
                                                     std::int64_t now);
     Outcome<std::int64_t> DeleteExpiredSessions(std::int64_t now);
@@ -71,6 +80,10 @@ class StoreTransaction {
                                                              std::uint32_t version,
                                                              const std::string& playerId,
                                                              std::int64_t count);
+    // Every statistic write of this transaction, in order.
+    const std::vector<StatisticChange>& StatisticChanges() const { return statisticChanges_; }
+    // Sets each entry's display name from the players table.
+    Outcome<Done> FillDisplayNames(std::vector<LeaderboardEntry>& entries);
 
     // Inventory
     Outcome<std::vector<ItemInstance>> GetInventory(const std::string& playerId);
@@ -91,6 +104,11 @@ class StoreTransaction {
 
     // Balances: every change writes its ledger row in this transaction.
     Outcome<VirtualCurrencyBalances> GetBalances(const std::string& playerId);
+    // The parts asked for in one batch (one round trip on PostgreSQL), after adding the session
+    // when one is given; it also learns the title content version, so cached content read
+    // afterwards costs no statement.
+    Outcome<PlayerHoldings> ReadHoldings(const std::string& playerId,
+                                         const PlayerHoldings::Parts& parts);
     // The balance after the change, or nullopt (nothing changed) when it would fall below 0
     // or leave the 32-bit range.
     Outcome<std::optional<std::int32_t>> ChangeBalance(const std::string& playerId,
@@ -132,12 +150,17 @@ class StoreTransaction {
     // The title content version this transaction sees; nullopt when the cache is not to be used.
     Outcome<std::optional<std::int64_t>> TitleVersion();
     Outcome<std::vector<CatalogItem>> LoadCatalog();
+    // The in-memory order to rank (name, version) with; nullptr when the database must be read,
+    // e.g. because this transaction wrote that statistic and has not committed yet.
+    std::shared_ptr<const LeaderboardOrder> OrderOf(const std::string& name, std::uint32_t version);
 
     Database& db_;
     TitleContentCache* titleCache_;
     std::optional<std::int64_t> titleVersion_;
     // Content this transaction wrote is not committed yet, so it must not reach the cache.
     bool titleWritten_ = false;
+    LeaderboardOrders* orders_;
+    std::vector<StatisticChange> statisticChanges_;
 };
 
 }  // namespace backend

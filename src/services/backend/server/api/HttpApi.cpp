@@ -50,11 +50,12 @@ bool ValidName(const std::string& name) {
 
 }  // namespace
 
-HttpApi::HttpApi(BackendCore& core, std::size_t threads)
+HttpApi::HttpApi(BackendCore& core, std::size_t threads, std::size_t concurrency)
     : core_(core),
       server_(std::make_unique<httplib::Server>()),
       byAddress_(core.Settings().addressRate, core.Settings().addressBurst),
-      byPlayer_(core.Settings().playerRate, core.Settings().playerBurst) {
+      byPlayer_(core.Settings().playerRate, core.Settings().playerBurst),
+      gate_(concurrency) {
     threads = std::max<std::size_t>(threads, 2);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_keep_alive_max_count(1000);
@@ -118,6 +119,7 @@ void HttpApi::Routes() {
         return [this, route = std::move(route), authenticated, handler = std::move(handler)](
                    const httplib::Request& request, httplib::Response& response) {
             const auto started = std::chrono::steady_clock::now();
+            const auto pass = gate_.Enter();
             try {
                 std::string player;
                 json body = json::object();

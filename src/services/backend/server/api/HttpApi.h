@@ -5,6 +5,7 @@
 
 #include "services/backend/server/api/Metrics.h"
 #include "services/backend/server/api/RateLimiter.h"
+#include "services/backend/server/api/RequestGate.h"
 #include "services/backend/server/core/BackendCore.h"
 
 #include <memory>
@@ -17,7 +18,9 @@ namespace backend {
 
 class HttpApi {
   public:
-    HttpApi(BackendCore& core, std::size_t threads);
+    // concurrency bounds the requests worked on at once (0: no bound); threads still serve
+    // every open connection.
+    HttpApi(BackendCore& core, std::size_t threads, std::size_t concurrency = 0);
     ~HttpApi();
 
     // Binds (port 0 picks a free one) and returns the port, or -1.
@@ -34,6 +37,7 @@ class HttpApi {
     Metrics metrics_;
     RateLimiter byAddress_;
     RateLimiter byPlayer_;
+    RequestGate gate_;
 };
 
 }  // namespace backend

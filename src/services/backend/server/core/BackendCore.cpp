@@ -93,9 +93,13 @@ Outcome<json> BackendCore::CurrentStatistics(StoreTransaction& tx, const std::st
     auto all = tx.GetStatistics(playerId);
     if (!all)
         return all.error();
+    return CurrentOf(*all);
+}
+
+json BackendCore::CurrentOf(const std::vector<StatisticValue>& all) const {
     const auto now = Now();
     json list = json::array();
-    for (const auto& statistic : *all)
+    for (const auto& statistic : all)
         if (statistic.version == seasons_.VersionOf(statistic.name, now))
             list.push_back(statistic);
     return list;
@@ -133,10 +137,6 @@ CoreResult<json> BackendCore::LoginWithDevice(const json& request) {
         const PlayerAccount player = **found;
         if (player.banned)
             return Refuse(refusal, ApiError::AccountBanned());
-        auto session = tx.AddSession(Crypto::Sha256Hex(ticket), player.playerId,
-                                     now + settings_.ticketLifetimeSeconds);
-        if (!session)
-            return session.error();
         json result = {{"playerId", player.playerId},
                        {"sessionTicket", ticket},
                        {"newlyCreated", created},
@@ -147,32 +147,32 @@ CoreResult<json> BackendCore::LoginWithDevice(const json& request) {
             if (player.displayName)
                 combined["playerProfile"]["displayName"] = *player.displayName;
         }
-        if (Wants(info, "getUserInventory")) {
-            auto inventory = tx.GetInventory(player.playerId);
-            if (!inventory)
-                return inventory.error();
-            combined["userInventory"] = *inventory;
-        }
-        if (Wants(info, "getUserReadOnlyData")) {
-            auto data = tx.GetReadOnlyData(player.playerId);
-            if (!data)
-                return data.error();
+        // The session and the player's parts in one batch; title data then comes from the cache.
+        PlayerHoldings::Parts parts;
+        parts.addSession = PlayerHoldings::Parts::Session{Crypto::Sha256Hex(ticket),
+                                                          now + settings_.ticketLifetimeSeconds};
+        parts.inventory = Wants(info, "getUserInventory");
+        parts.readOnlyData = Wants(info, "getUserReadOnlyData");
+        parts.balances = Wants(info, "getUserVirtualCurrency");
+        parts.allStatistics = Wants(info, "getPlayerStatistics");
+        auto holdings = tx.ReadHoldings(player.playerId, parts);
+        if (!holdings)
+            return holdings.error();
+        if (holdings->inventory)
+            combined["userInventory"] = *holdings->inventory;
+        if (holdings->readOnlyData) {
             combined["userReadOnlyData"] = json::object();
-            for (const auto& [key, record] : *data)
+            for (const auto& [key, record] : *holdings->readOnlyData)
                 combined["userReadOnlyData"][key] = record;
         }
-        if (Wants(info, "getUserVirtualCurrency")) {
-            auto balances = Balances(tx, player.playerId);
-            if (!balances)
-                return balances.error();
-            combined["userVirtualCurrency"] = *balances;
+        if (holdings->balances) {
+            // The client only updates codes it already holds, so every code is always present.
+            for (const auto* code : {"GO", "FG", "CA"})
+                holdings->balances->balances.try_emplace(code, 0);
+            combined["userVirtualCurrency"] = *holdings->balances;
         }
-        if (Wants(info, "getPlayerStatistics")) {
-            auto statistics = CurrentStatistics(tx, player.playerId);
-            if (!statistics)
-                return statistics.error();
-            combined["playerStatistics"] = *statistics;
-        }
+        if (holdings->statistics)
+            combined["playerStatistics"] = CurrentOf(*holdings->statistics);
         if (Wants(info, "getTitleData")) {
             auto title = tx.GetTitleData();
             if (!title)
@@ -211,20 +211,17 @@ CoreResult<std::string> BackendCore::Authenticate(const std::string& ticket) {
         return ApiError::NotAuthenticated();
     const auto now = Now();
     std::optional<ApiError> refusal;
-    auto player = store_.Read([&](StoreTransaction& tx) -> Outcome<std::string> {
-        auto session = tx.FindSession(Crypto::Sha256Hex(ticket), now);
-        if (!session)
-            return session.error();
-        if (!session->has_value())
+    // Every authenticated call pays for this, so it is one statement outside a transaction; with
+    // no cache in between, a ban or an expiry holds from the very next call.
+    auto player = store_.ReadStatement([&](StoreTransaction& tx) -> Outcome<std::string> {
+        auto owner = tx.FindSessionOwner(Crypto::Sha256Hex(ticket), now);
+        if (!owner)
+            return owner.error();
+        if (!owner->has_value())
             return Refuse(refusal, ApiError::NotAuthenticated());
-        auto account = tx.FindPlayer(**session);
-        if (!account)
-            return account.error();
-        if (!account->has_value())
-            return Refuse(refusal, ApiError::NotAuthenticated());
-        if ((*account)->banned)
+        if ((*owner)->banned)
             return Refuse(refusal, ApiError::AccountBanned());
-        return **session;
+        return (*owner)->playerId;
     });
     return Lift(std::move(player), refusal);
 }
@@ -572,8 +569,7 @@ CoreResult<json> BackendCore::Leaderboard(const std::string& statistic, std::int
     count = std::clamp<std::int64_t>(count, 1, 100);
     const auto now = Now();
     const auto version = past.value_or(seasons_.VersionOf(statistic, now));
-    auto entries = store_.Read(
-        [&](StoreTransaction& tx) { return tx.LeaderboardTop(statistic, version, start, count); });
+    auto entries = store_.LeaderboardTop(statistic, version, start, count);
     if (!entries)
         return FromStore(entries.error());
     json answer = {{"leaderboard", Entries(*entries)}, {"version", version}};
@@ -587,9 +583,7 @@ CoreResult<json> BackendCore::LeaderboardAround(const std::string& playerId,
     count = std::clamp<std::int64_t>(count, 1, 100);
     const auto now = Now();
     const auto version = seasons_.VersionOf(statistic, now);
-    auto entries = store_.Read([&](StoreTransaction& tx) {
-        return tx.LeaderboardAround(statistic, version, playerId, count);
-    });
+    auto entries = store_.LeaderboardAround(statistic, version, playerId, count);
     if (!entries)
         return FromStore(entries.error());
     json answer = {{"leaderboard", Entries(*entries)}, {"version", version}};

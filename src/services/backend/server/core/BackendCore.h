@@ -106,6 +106,8 @@ class BackendCore {
                                     std::optional<std::uint32_t> price,
                                     const std::vector<ItemInstance>* inventory = nullptr);
     Outcome<nlohmann::json> CurrentStatistics(StoreTransaction& tx, const std::string& playerId);
+    // The values of the current season, from every version a player has.
+    nlohmann::json CurrentOf(const std::vector<StatisticValue>& all) const;
     Outcome<VirtualCurrencyBalances> Balances(StoreTransaction& tx, const std::string& playerId);
     Outcome<std::vector<std::int64_t>> ExpTable(StoreTransaction& tx);
     CoreResult<nlohmann::json> ValidateReceipt(const std::string& playerId,

@@ -410,6 +410,21 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
     if (itemIt == params.end() || priceIt == params.end())
         return Refusal("Missing parameters");
     const auto price = ParseInt(priceIt->second);
+    // Everything the checks below read, in one batch; it also makes the cached store and catalog
+    // reads free.
+    PlayerHoldings::Parts parts;
+    parts.inventory = true;
+    parts.balances = true;
+    parts.statistics = {"lv", "totalGO"};
+    auto holdings = tx.ReadHoldings(playerId, parts);
+    if (!holdings)
+        return holdings.error();
+    const auto statistic = [&](const std::string& name) -> std::optional<std::int32_t> {
+        for (const auto& value : *holdings->statistics)
+            if (value.name == name)
+                return value.value;
+        return std::nullopt;
+    };
     auto offers = tx.GetStore("default");
     if (!offers)
         return offers.error();
@@ -428,28 +443,22 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
         return item.error();
     if (!item->has_value())
         return Refusal("Not for sale");
-    auto inventory = tx.GetInventory(playerId);
-    if (!inventory)
-        return inventory.error();
+    const auto& inventory = *holdings->inventory;
     if (!(*item)->usageCount)
-        for (const auto& owned : *inventory)
+        for (const auto& owned : inventory)
             if (owned.itemId == itemIt->second)
                 return Refusal("Already owned");
-    auto total = tx.GetStatistic(playerId, "totalGO", 0);
-    auto level = tx.GetStatistic(playerId, "lv", 0);
-    if (!total || !level)
-        return !total ? total.error() : level.error();
-    if (offer->customData && total->value_or(0) == 0) {
+    const auto total = statistic("totalGO");
+    const auto level = statistic("lv");
+    if (offer->customData && total.value_or(0) == 0) {
         const auto custom = json::parse(*offer->customData, nullptr, false);
         if (custom.is_object() && custom.contains("lv") && custom["lv"].is_number_integer() &&
-            custom["lv"].get<std::int64_t>() > level->value_or(1))
+            custom["lv"].get<std::int64_t>() > level.value_or(1))
             return Refusal("Level too low");
     }
-    auto balances = Balances(tx, playerId);
-    if (!balances)
-        return balances.error();
-    const std::int64_t free = balances->balances["FG"];
-    const std::int64_t bought = balances->balances["GO"];
+    auto& balances = holdings->balances->balances;
+    const std::int64_t free = balances["FG"];
+    const std::int64_t bought = balances["GO"];
     if (free + bought < cost)
         return Refusal("Short of gold");
     const auto now = Now();
@@ -469,7 +478,7 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
         after[code] = **paid;
     }
     auto granted =
-        GrantItem(tx, playerId, **item, "GO", static_cast<std::uint32_t>(cost), &*inventory);
+        GrantItem(tx, playerId, **item, "GO", static_cast<std::uint32_t>(cost), &inventory);
     if (!granted)
         return granted.error();
     return json{{"ItemId", granted->itemId},
