@@ -56,6 +56,12 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers", config.maxPeers, "Connection limit")
         ->check(CLI::Range(1, 4095))
         ->capture_default_str();
+    app.add_option("--socket-buffer-bytes", config.socketBufferBytes,
+                   "UDP receive and send buffer of the game socket (the kernel caps it at "
+                   "net.core.rmem_max / wmem_max)")
+        ->envname("ZEPHURRA_ROOMS_SOCKET_BUFFER_BYTES")
+        ->check(CLI::Range(64 * 1024, 256 * 1024 * 1024))
+        ->capture_default_str();
     app.add_option("--max-message-bytes", config.maxMessageBytes, "Largest accepted message")
         ->check(CLI::Range(256, 1 << 20))
         ->capture_default_str();

@@ -22,11 +22,13 @@ std::uintptr_t GroupTag(const ENetPeer* peer) {
 
 }  // namespace
 
-EchoServer::EchoServer(std::string bind, int port, int groupSize, std::size_t maxPeers)
+EchoServer::EchoServer(std::string bind, int port, int groupSize, std::size_t maxPeers,
+                       int socketBufferBytes)
     : bind_(std::move(bind)),
       port_(port),
       groupSize_(std::max(1, groupSize)),
-      maxPeers_(maxPeers) {}
+      maxPeers_(maxPeers),
+      socketBufferBytes_(socketBufferBytes) {}
 
 EchoServer::~EchoServer() {
     if (host_ != nullptr) {
@@ -47,6 +49,8 @@ std::string EchoServer::Start() {
     if (host_ == nullptr) {
         return "cannot bind " + bind_ + ":" + std::to_string(port_);
     }
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, socketBufferBytes_);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, socketBufferBytes_);
     ENetAddress bound{};
     enet_socket_get_address(host_->socket, &bound);
     boundPort_ = bound.port;

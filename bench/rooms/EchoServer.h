@@ -10,13 +10,14 @@
 namespace rooms::bench {
 
 // The raw transport baseline: a bare ENet host with the room server's loop shape
-// (one thread, 5 ms service waits, the same peer limit) that groups peers by arrival
-// order and relays what one sends to its group the way a room would: unreliable to
-// the others, reliable to everyone including the sender. What the room server costs
-// on top of this is the protocol, the rooms and their checks.
+// (one thread, 5 ms service waits, the same peer limit and socket buffers) that groups peers by
+// arrival order and relays what one sends to its group the way a room would: unreliable to the
+// others, reliable to everyone including the sender. What the room server costs on top of this is
+// the protocol, the rooms and their checks.
 class EchoServer {
   public:
-    EchoServer(std::string bind, int port, int groupSize, std::size_t maxPeers);
+    EchoServer(std::string bind, int port, int groupSize, std::size_t maxPeers,
+               int socketBufferBytes);
     ~EchoServer();
     EchoServer(const EchoServer&) = delete;
     EchoServer& operator=(const EchoServer&) = delete;
@@ -36,6 +37,7 @@ class EchoServer {
     int port_;
     int groupSize_;
     std::size_t maxPeers_;
+    int socketBufferBytes_;
     int boundPort_ = 0;
     ENetHost* host_ = nullptr;
     std::uint32_t arrivals_ = 0;

@@ -76,9 +76,17 @@ nlohmann::ordered_json FleetFigures::ToJson() const {
         j["serverMemory"] = nullptr;
         j["serverCpuPercent"] = nullptr;
     }
-    j["loadTool"] = {{"sendsSkipped", sendsSkipped},
-                     {"undecodable", undecodable},
-                     {"operationFailures", operationFailures}};
+    auto percent = [](double v) {
+        return v >= 0 ? nlohmann::ordered_json(Round(v, 10)) : nlohmann::ordered_json(nullptr);
+    };
+    j["loadTool"] = {
+        {"sendsSkipped", sendsSkipped},
+        {"undecodable", undecodable},
+        {"operationFailures", operationFailures},
+        {"threadBusyPercent",
+         {{"max", percent(threadBusyPercentMax)}, {"mean", percent(threadBusyPercentMean)}}},
+        {"threadCpuPercent",
+         {{"max", percent(threadCpuPercentMax)}, {"mean", percent(threadCpuPercentMean)}}}};
     return j;
 }
 

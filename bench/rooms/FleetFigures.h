@@ -46,6 +46,12 @@ struct FleetFigures {
     std::int64_t sendsSkipped = 0;
     std::int64_t undecodable = 0;
     std::int64_t operationFailures = 0;
+    // Over the load threads during the run, -1 when not measured. A thread near 100 %
+    // busy is late with its sends and receipts, and the latencies it reports grow.
+    double threadBusyPercentMax = -1;
+    double threadBusyPercentMean = -1;
+    double threadCpuPercentMax = -1;
+    double threadCpuPercentMean = -1;
 
     std::optional<pid_t> serverPid;
     std::optional<ProcessProbe::Sample> serverBaseline;

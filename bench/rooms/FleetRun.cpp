@@ -150,6 +150,22 @@ std::optional<FleetFigures> FleetRun::Execute(const Settings& settings, std::str
     std::vector<std::uint32_t> joinUs;
     std::vector<std::uint32_t> connectUs;
     std::int64_t receivedInRun = 0;
+    // Max and mean of the measured values (negative: not measured).
+    auto spread = [&](double (LoadThread::*figure)() const, double& max, double& mean) {
+        double sum = 0;
+        int count = 0;
+        for (auto& w : workers) {
+            const double v = (*w.*figure)();
+            if (v >= 0) {
+                max = std::max(max, v);
+                sum += v;
+                ++count;
+            }
+        }
+        mean = count > 0 ? sum / count : -1;
+    };
+    spread(&LoadThread::BusyPercentInRun, f.threadBusyPercentMax, f.threadBusyPercentMean);
+    spread(&LoadThread::CpuPercentInRun, f.threadCpuPercentMax, f.threadCpuPercentMean);
     for (auto& w : workers) {
         transformLatency.insert(transformLatency.end(), w->TransformLatencyUs().begin(),
                                 w->TransformLatencyUs().end());

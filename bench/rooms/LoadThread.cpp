@@ -1,6 +1,9 @@
 #include "LoadThread.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -30,6 +33,12 @@ std::uint32_t ClampUs(std::int64_t us) {
     return us > std::numeric_limits<std::uint32_t>::max()
                ? std::numeric_limits<std::uint32_t>::max()
                : static_cast<std::uint32_t>(us);
+}
+
+std::int64_t ThreadCpuUs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 }  // namespace
@@ -72,15 +81,24 @@ void LoadThread::Join() {
 
 void LoadThread::Run() {
     ENetEvent event;
+    const auto waitMs = static_cast<enet_uint32>(std::max(0, plan_.clientWaitMs));
     while (true) {
         const std::int64_t now = NowUs();
         const Phase phase = control_.phase.load(std::memory_order_acquire);
         if (phase == Phase::Stop || now >= plan_.hardDeadlineUs) {
             break;
         }
+        if (phase == Phase::Run && runStartUs_ < 0) {
+            runStartUs_ = now;
+            runCpuStartUs_ = ThreadCpuUs();
+        } else if (phase != Phase::Run && runStartUs_ >= 0 && runWallUs_ < 0) {
+            runWallUs_ = now - runStartUs_;
+            runCpuUs_ = ThreadCpuUs() - runCpuStartUs_;
+        }
+        const std::int64_t sendsBefore = sendsQueued_;
         Advance(phase, now);
         enet_host_flush(host_);
-        int status = enet_host_service(host_, &event, 1);
+        int status = enet_host_service(host_, &event, waitMs);
         int handled = 0;
         while (status > 0) {
             OnEvent(event, phase);
@@ -88,6 +106,15 @@ void LoadThread::Run() {
                 break;
             }
             status = enet_host_check_events(host_, &event);
+        }
+        const bool idleTurn = handled == 0 && sendsQueued_ == sendsBefore;
+        // Sleeping in the wait would make every datagram sent to this thread pay for
+        // waking it, on the sender's core; yielding keeps threads sharing a CPU fair.
+        if (waitMs == 0 && idleTurn) {
+            sched_yield();
+        }
+        if (phase == Phase::Run && idleTurn) {
+            runIdleUs_ += NowUs() - now;
         }
     }
     for (auto& c : clients_) {
@@ -97,6 +124,20 @@ void LoadThread::Run() {
         }
     }
     enet_host_flush(host_);
+}
+
+double LoadThread::BusyPercentInRun() const {
+    if (plan_.clientWaitMs != 0 || runWallUs_ <= 0) {
+        return -1;
+    }
+    return 100.0 * static_cast<double>(runWallUs_ - runIdleUs_) / static_cast<double>(runWallUs_);
+}
+
+double LoadThread::CpuPercentInRun() const {
+    if (runCpuUs_ < 0 || runWallUs_ <= 0) {
+        return -1;
+    }
+    return 100.0 * static_cast<double>(runCpuUs_) / static_cast<double>(runWallUs_);
 }
 
 void LoadThread::Advance(Phase phase, std::int64_t now) {
@@ -260,6 +301,7 @@ void LoadThread::SendBytes(FleetClient& c, const std::vector<std::uint8_t>& byte
     if (enet_peer_send(c.peer, static_cast<enet_uint8>(channel), packet) != 0) {
         enet_packet_destroy(packet);
     }
+    ++sendsQueued_;
 }
 
 void LoadThread::Fail(FleetClient& c, std::string why) {

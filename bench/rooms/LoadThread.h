@@ -34,6 +34,11 @@ class LoadThread {
     std::int64_t ReceivedInRun() const { return receivedInRun_; }
     std::int64_t Undecodable() const { return undecodable_; }
     std::int64_t OperationFailures() const { return operationFailures_; }
+    // Share of the run phase the thread spent working rather than finding nothing to
+    // receive or send (polling mode only: a sleeping wait hides in a busy turn), and its
+    // CPU time over the run; both in per cent of one core, -1 when not measured.
+    double BusyPercentInRun() const;
+    double CpuPercentInRun() const;
 
   private:
     void Run();
@@ -76,6 +81,13 @@ class LoadThread {
     std::int64_t receivedInRun_ = 0;
     std::int64_t undecodable_ = 0;
     std::int64_t operationFailures_ = 0;
+
+    std::int64_t sendsQueued_ = 0;
+    std::int64_t runStartUs_ = -1;
+    std::int64_t runWallUs_ = -1;
+    std::int64_t runIdleUs_ = 0;
+    std::int64_t runCpuStartUs_ = -1;
+    std::int64_t runCpuUs_ = -1;
 };
 
 }  // namespace rooms::bench

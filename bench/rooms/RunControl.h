@@ -39,6 +39,8 @@ struct LoadPlan {
     std::size_t rawTransformBytes = 0;
     std::size_t rawCallBytes = 0;
     int socketBufferBytes = 4 << 20;
+    // How long a load thread may sleep waiting for a datagram; 0 polls without sleeping.
+    int clientWaitMs = 0;
     std::int64_t hardDeadlineUs = 0;  // the thread ends by then whatever the phase
 };
 

@@ -94,8 +94,9 @@ void PrintText(const nlohmann::ordered_json& j) {
     }
 }
 
-int RunEcho(const std::string& bind, int port, int group, int maxPeers, int maxSeconds) {
-    EchoServer echo(bind, port, group, static_cast<std::size_t>(maxPeers));
+int RunEcho(const std::string& bind, int port, int group, int maxPeers, int maxSeconds,
+            int socketBufferBytes) {
+    EchoServer echo(bind, port, group, static_cast<std::size_t>(maxPeers), socketBufferBytes);
     if (std::string why = echo.Start(); !why.empty()) {
         fmt::print(stderr, "{}\n", why);
         return 1;
@@ -131,11 +132,13 @@ int main(int argc, char** argv) {
     int echoPort = 0;
     int joinConcurrency = 2;
     int drainMs = 1500;
+    int clientWaitMs = 0;
     bool echoMode = false;
     std::string bind = "127.0.0.1";
     int echoGroup = 6;
     int echoMaxPeers = 4095;
     int echoMaxSeconds = 3600;
+    int echoSocketBufferBytes = 256 * 1024;
 
     CLI::App app{
         "Load figures of the room server: clients in rooms formed by matchmaking, each "
@@ -192,6 +195,11 @@ int main(int argc, char** argv) {
     app.add_option("--drain-ms", drainMs, "Wait for messages in flight after the run")
         ->check(CLI::Range(100, 60000))
         ->capture_default_str();
+    app.add_option("--client-wait-ms", clientWaitMs,
+                   "How long a load thread sleeps waiting for datagrams (0 polls; on loopback "
+                   "a sleeping client makes the server's core pay for waking it)")
+        ->check(CLI::Range(0, 100))
+        ->capture_default_str();
     app.add_flag("--echo-server", echoMode, "Run only the raw ENet baseline server");
     app.add_option("--bind", bind, "Address of --echo-server")->capture_default_str();
     app.add_option("--echo-group", echoGroup, "Peers per relay group of --echo-server")
@@ -203,10 +211,14 @@ int main(int argc, char** argv) {
     app.add_option("--echo-max-seconds", echoMaxSeconds, "--echo-server stops by itself after this")
         ->check(CLI::Range(1, 86400))
         ->capture_default_str();
+    app.add_option("--echo-socket-buffer-bytes", echoSocketBufferBytes,
+                   "UDP buffers of the echo's socket (match the server's --socket-buffer-bytes)")
+        ->check(CLI::Range(64 * 1024, 256 * 1024 * 1024))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     if (echoMode) {
-        return RunEcho(bind, port, echoGroup, echoMaxPeers, echoMaxSeconds);
+        return RunEcho(bind, port, echoGroup, echoMaxPeers, echoMaxSeconds, echoSocketBufferBytes);
     }
     if (enet_initialize() != 0) {
         fmt::print(stderr, "ENet could not be initialised\n");
@@ -259,6 +271,7 @@ int main(int argc, char** argv) {
     settings.plan.callHz = callHz;
     settings.plan.idle = idle;
     settings.plan.joinConcurrency = joinConcurrency;
+    settings.plan.clientWaitMs = clientWaitMs;
     settings.clients = clients;
     settings.threads = threads;
     settings.seconds = seconds;
@@ -283,6 +296,8 @@ int main(int argc, char** argv) {
     out["settings"] = {{"clients", clients},
                        {"seconds", seconds},
                        {"threads", threads},
+                       {"clientWaitMs", clientWaitMs},
+                       {"echoSocketBufferBytes", echoSocketBufferBytes},
                        {"roomSize", roomSize},
                        {"transformHz", transformHz},
                        {"callHz", callHz},
@@ -308,6 +323,8 @@ int main(int argc, char** argv) {
                             "0",
                             "--echo-group",
                             std::to_string(roomSize),
+                            "--echo-socket-buffer-bytes",
+                            std::to_string(echoSocketBufferBytes),
                             "--echo-max-seconds",
                             std::to_string(static_cast<int>(rawLength) + 120 + clients / 100)};
             options.cpu = serverCpu;

@@ -53,6 +53,7 @@ RoomServer::RoomServer(ServerConfig config, ServerStats& stats)
 
 RoomServer::~RoomServer() {
     if (host_ != nullptr) {
+        host_->peerCount = allocatedPeers_;
         enet_host_destroy(host_);
     }
     if (interceptTarget == this) {
@@ -80,6 +81,8 @@ Result<bool> RoomServer::Start() {
         return Result<bool>::Failure(
             fmt::format("cannot bind {}:{} (port in use?)", config_.bind, config_.port));
     }
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, config_.socketBufferBytes);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, config_.socketBufferBytes);
     // ENet would otherwise reassemble fragments up to 32 MB per packet. Packets up to
     // four times the cap still reach us, so their sender can be told and cut off;
     // ENet drops anything larger on its own.
@@ -87,6 +90,7 @@ Result<bool> RoomServer::Start() {
     host_->maximumWaitingData = config_.maxMessageBytes * 64;
     host_->intercept = &RoomServer::Intercept;
     interceptTarget = this;
+    allocatedPeers_ = host_->peerCount;
     ENetAddress bound{};
     enet_socket_get_address(host_->socket, &bound);
     boundPort_ = bound.port;
@@ -98,7 +102,17 @@ Result<bool> RoomServer::Start() {
 
 int RoomServer::Intercept(ENetHost* host, ENetEvent*) {
     RoomServer* self = interceptTarget;
-    if (self == nullptr || self->LooksLikeEnet(host)) {
+    if (self == nullptr) {
+        return 0;
+    }
+    if (self->LooksLikeEnet(host)) {
+        const std::uint16_t peerId =
+            static_cast<std::uint16_t>((host->receivedData[0] << 8) | host->receivedData[1]) &
+            kPeerIdMask;
+        if (peerId == kPeerIdMask) {
+            // A connect request may take any free slot, as if there were no window.
+            host->peerCount = self->allocatedPeers_;
+        }
         return 0;
     }
     self->stats_.garbageDatagrams.fetch_add(1, std::memory_order_relaxed);
@@ -282,8 +296,21 @@ void RoomServer::OnReceive(Session& s, const ENetPacket& packet, int channel) {
         message);
 }
 
+// ENet walks every peer slot up to peerCount twice per service call, free or not, and at
+// thousands of clients that walk is a visible share of the core. Between connect
+// requests (which reopen the window in Intercept) the walk stops at the last slot in use.
+// Only a connect request takes a slot, so every slot above the window is free already.
+void RoomServer::TrimPeerWindow() {
+    std::size_t inUse = host_->peerCount;
+    while (inUse > 0 && host_->peers[inUse - 1].state == ENET_PEER_STATE_DISCONNECTED) {
+        --inUse;
+    }
+    host_->peerCount = inUse;
+}
+
 void RoomServer::Tick() {
     const std::int64_t now = NowMs();
+    TrimPeerWindow();
     std::vector<Session*> overdue;
     for (auto& [peer, s] : sessions_) {
         if (s->closing && now > s->closeDeadlineMs) {

@@ -48,6 +48,7 @@ class RoomServer {
     void OnReceive(Session& s, const ENetPacket& packet, int channel);
     void RemoveSession(Session& s);
     void Tick();
+    void TrimPeerWindow();
     void Shutdown();
 
     void Handle(Session& s, const msg::Connect& m);
@@ -99,6 +100,8 @@ class RoomServer {
     TokenVerifier verifier_;
     ENetHost* host_ = nullptr;
     int boundPort_ = 0;
+    // Peer slots ENet allocated; host_->peerCount is kept to the slots in use.
+    std::size_t allocatedPeers_ = 0;
     std::uint64_t nextSessionId_ = 1;
     std::uint64_t nextRoomSeq_ = 1;
     std::uint64_t roomNameCounter_ = 0;

@@ -21,6 +21,10 @@ struct ServerConfig {
     std::string tokenSecret;
     bool devAuth = false;
     std::size_t maxPeers = 4095;
+    // UDP receive and send buffer of the game socket; the default is ENet's own. More
+    // absorbs bursts from thousands of peers, but lets a saturated server queue up
+    // hundreds of milliseconds where a small buffer drops instead.
+    int socketBufferBytes = 256 * 1024;
     std::size_t maxMessageBytes = 16 * 1024;
     int maxMessagesPerSecond = 600;
     int maxBadMessages = 16;
