@@ -474,6 +474,57 @@ TEST_F(RoomsServer, RemoteCallsAreSeenInOneOrderByEveryClient) {
     }
 }
 
+// The server walks ENet's peer slots only up to the last one in use; slots freed at the top
+// must not cut off anyone below them, and new connections must still find slots above.
+TEST_F(RoomsServer, PeersStayServedAsTheSlotsInUseShrinkAndGrow) {
+    std::vector<std::unique_ptr<TestClient>> players;
+    for (int i = 0; i < 5; ++i) {
+        players.push_back(Player("s" + std::to_string(i)));
+    }
+    ASSERT_TRUE(Create(*players[0], Options("slots", "S")));
+    players[1]->Send(Join("slots"));
+    ASSERT_TRUE(players[1]->Expect<msg::JoinedRoom>());
+    auto everyoneHears = [&](TestClient& caller, std::int64_t mark) {
+        msg::RemoteCall call;
+        call.method = "RPCmark";
+        call.args = Value(ValueArray{Value(mark)});
+        caller.Send(call);
+        for (auto& p : players) {
+            bool heard = false;
+            while (auto e = p->Expect<msg::RemoteCallEvent>()) {
+                if (*(*e->args.AsArray())[0].AsInt() == mark) {
+                    heard = true;
+                    break;
+                }
+            }
+            EXPECT_TRUE(heard) << "mark " << mark;
+        }
+    };
+    // The top three leave; once the server's tick has trimmed the walk, the two below still
+    // talk both ways.
+    players.resize(2);
+    for (int t = 0; t < 20; ++t) {
+        players[0]->Pump(5);
+        players[1]->Pump(5);
+    }
+    everyoneHears(*players[1], 1);
+    everyoneHears(*players[0], 2);
+    // Newcomers connect above the trimmed walk, join, and are heard from the top slot after the
+    // next trim.
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(Player("t" + std::to_string(i)));
+        players.back()->Send(Join("slots"));
+        ASSERT_TRUE(players.back()->Expect<msg::JoinedRoom>()) << i;
+    }
+    for (int t = 0; t < 20; ++t) {
+        for (auto& p : players) {
+            p->Pump(2);
+        }
+    }
+    everyoneHears(*players.back(), 3);
+    everyoneHears(*players[0], 4);
+}
+
 TEST_F(RoomsServer, ObjectsAreCachedForLateJoinersAndFollowTheirCreators) {
     auto a = Player("a");
     ASSERT_TRUE(Create(*a, Options("obj", "O")));
