@@ -41,8 +41,9 @@ void Log(const std::string& level, const std::string& line) {
     std::cout << stamp << ' ' << level << ' ' << line << std::endl;
 }
 
-std::unique_ptr<backend::Store> OpenStore(const std::string& url, std::size_t connections) {
-    auto store = backend::Store::Open(url, connections);
+std::unique_ptr<backend::Store> OpenStore(const std::string& url, std::size_t connections,
+                                          const backend::WalCheckpointSettings& wal) {
+    auto store = backend::Store::Open(url, connections, wal);
     if (!store) {
         Log("ERROR", "database: " + store.error().message);
         return nullptr;
@@ -81,6 +82,16 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--connections", connections, "database connections in the pool")
         ->envname("ZEPHURRA_DB_CONNECTIONS")
+        ->capture_default_str();
+    backend::WalCheckpointSettings wal;
+    app.add_option("--wal-checkpoint-pages", wal.startPages,
+                   "SQLite: log pages that start a background checkpoint (0: checkpoint inside "
+                   "the commit that fills the log)")
+        ->envname("ZEPHURRA_WAL_CHECKPOINT_PAGES")
+        ->capture_default_str();
+    app.add_option("--wal-limit-pages", wal.limitPages,
+                   "SQLite: log pages past which the committing writer checkpoints itself")
+        ->envname("ZEPHURRA_WAL_LIMIT_PAGES")
         ->capture_default_str();
 
     backend::ServerSettings settings;
@@ -206,7 +217,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    auto store = OpenStore(database, app.got_subcommand(serve) ? connections : 1);
+    auto store = OpenStore(database, app.got_subcommand(serve) ? connections : 1, wal);
     if (!store)
         return 1;
     if (app.got_subcommand("migrate")) {

@@ -6,6 +6,12 @@
 #include <thread>
 
 namespace backend {
+namespace {
+
+// SQLite's own default.
+constexpr int kAutomaticCheckpointPages = 1000;
+
+}  // namespace
 
 Outcome<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path) {
     std::error_code ignored;
@@ -49,6 +55,48 @@ int SqliteDatabase::OnBusy(void* self, int attempts) {
     else
         std::this_thread::sleep_for(std::chrono::microseconds(attempts < 256 ? 50 : 500));
     return 1;
+}
+
+bool SqliteDatabase::InWalMode() {
+    auto mode = Query("PRAGMA journal_mode", {});
+    return mode && !mode->empty() && mode->front().Text(0) == "wal";
+}
+
+Outcome<SqliteDatabase::WalProgress> SqliteDatabase::Checkpoint(CheckpointMode mode) {
+    int log = 0;
+    int copied = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(
+        db_, "main",
+        mode == CheckpointMode::kRestart ? SQLITE_CHECKPOINT_RESTART : SQLITE_CHECKPOINT_PASSIVE,
+        &log, &copied);
+    if (rc != SQLITE_OK)
+        return ErrorFrom(rc);
+    return WalProgress{log, copied};
+}
+
+void SqliteDatabase::OnWalCommit(std::function<void(std::int64_t)> afterCommit) {
+    afterCommit_ = std::move(afterCommit);
+    if (afterCommit_)
+        sqlite3_wal_hook(db_, &SqliteDatabase::OnWal, this);
+    else
+        sqlite3_wal_autocheckpoint(db_, kAutomaticCheckpointPages);
+}
+
+Outcome<Done> SqliteDatabase::LimitWalFile(std::int64_t frames) {
+    auto pageSize = Query("PRAGMA page_size", {});
+    if (!pageSize)
+        return pageSize.error();
+    if (pageSize->empty())
+        return StoreError{StoreFailure::kError, "no page size"};
+    // A frame is a 24-byte header and a page; the file starts with a 32-byte header.
+    const std::int64_t bytes = 32 + frames * (24 + pageSize->front().Int(0));
+    return ExecuteScript("PRAGMA journal_size_limit=" + std::to_string(bytes));
+}
+
+int SqliteDatabase::OnWal(void* self, sqlite3*, const char*, int frames) {
+    // The commit has happened whatever a checkpoint started from here does.
+    static_cast<SqliteDatabase*>(self)->afterCommit_(frames);
+    return SQLITE_OK;
 }
 
 Outcome<sqlite3_stmt*> SqliteDatabase::Prepared(std::string_view sql) {

@@ -1,6 +1,8 @@
 #include "services/backend/store/Store.h"
 
 #include "services/backend/store/MigrationData.h"
+#include "services/backend/store/SqliteDatabase.h"
+#include "services/backend/store/WalCheckpointer.h"
 
 #include <algorithm>
 #include <ctime>
@@ -8,7 +10,10 @@
 
 namespace backend {
 
-Outcome<std::unique_ptr<Store>> Store::Open(const std::string& url, std::size_t connections) {
+Store::~Store() = default;
+
+Outcome<std::unique_ptr<Store>> Store::Open(const std::string& url, std::size_t connections,
+                                            WalCheckpointSettings wal) {
     std::unique_ptr<Store> store(new Store());
     connections = std::max<std::size_t>(connections, 1);
     for (std::size_t i = 0; i < connections; ++i) {
@@ -24,11 +29,35 @@ Outcome<std::unique_ptr<Store>> Store::Open(const std::string& url, std::size_t 
         store->idle_.erase(store->idle_.begin());
     }
     store->url_ = url;
+    if (store->writerDb_ != nullptr && wal.startPages > 0) {
+        auto started = store->StartCheckpointer(wal);
+        if (!started)
+            return started.error();
+    }
     Store* self = store.get();
     store->orders_.SetLoader([self](const std::string& name, std::uint32_t version) {
         return self->LoadOrder(name, version);
     });
     return store;
+}
+
+Outcome<Done> Store::StartCheckpointer(WalCheckpointSettings settings) {
+    auto* writer = dynamic_cast<SqliteDatabase*>(writerDb_);
+    if (writer == nullptr || !writer->InWalMode())
+        return Done{};
+    // Room for a usual round between checkpoints; a file grown past it by a large
+    // transaction is cut back once the log starts over.
+    auto limited = writer->LimitWalFile(std::min(settings.limitPages, 2 * settings.startPages));
+    if (!limited)
+        return limited.error();
+    auto copier = OpenDatabase(url_);
+    if (!copier)
+        return copier.error();
+    if (dynamic_cast<SqliteDatabase*>(copier->get()) == nullptr)
+        return Done{};
+    std::unique_ptr<SqliteDatabase> own(static_cast<SqliteDatabase*>(copier->release()));
+    checkpointer_ = std::make_unique<WalCheckpointer>(*writer, std::move(own), settings);
+    return Done{};
 }
 
 Outcome<std::vector<LeaderboardEntry>> Store::LeaderboardTop(const std::string& name,

@@ -8,6 +8,7 @@
 #include "services/backend/store/Database.h"
 #include "services/backend/store/LeaderboardOrders.h"
 #include "services/backend/store/StoreTransaction.h"
+#include "services/backend/store/WalCheckpointSettings.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -18,9 +19,14 @@
 
 namespace backend {
 
+class WalCheckpointer;
+
 class Store {
   public:
-    static Outcome<std::unique_ptr<Store>> Open(const std::string& url, std::size_t connections);
+    // `wal` applies to SQLite with more than one connection (a pool with a writer of its own).
+    static Outcome<std::unique_ptr<Store>> Open(const std::string& url, std::size_t connections,
+                                                WalCheckpointSettings wal = {});
+    ~Store();
 
     std::string Dialect() const { return dialect_; }
     // Applies the migrations not yet recorded; the number applied.
@@ -57,6 +63,7 @@ class Store {
     static constexpr int kAttempts = 8;
 
     Store() = default;
+    Outcome<Done> StartCheckpointer(WalCheckpointSettings settings);
     Database* Acquire();
     void Release(Database* database);
     // One (statistic, version) read for its in-memory order, on a connection of its own so a
@@ -142,6 +149,8 @@ class Store {
     std::mutex loaderMutex_;
     std::unique_ptr<Database> loaderDb_;
     std::vector<std::unique_ptr<Database>> connections_;
+    // After connections_, so it is gone before the writer it watches.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     std::vector<Database*> idle_;
     std::mutex mutex_;
     std::condition_variable available_;
