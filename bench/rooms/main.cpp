@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <csignal>
@@ -47,6 +48,15 @@ void AvoidCpu(int cpu) {
     }
     CPU_CLR(cpu, &set);
     sched_setaffinity(0, sizeof set, &set);
+}
+
+// CPUs this process may run on.
+int UsableCpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) {
+        return 1;
+    }
+    return std::max(1, CPU_COUNT(&set));
 }
 
 // Sizes of the room messages the raw baseline stands in for, with bench-like values.
@@ -117,7 +127,7 @@ int main(int argc, char** argv) {
     int clients = 60;
     double seconds = 5;
     bool json = false;
-    int threads = 8;
+    int threads = 0;
     int roomSize = 6;
     double transformHz = 16;
     double callHz = 1;
@@ -161,8 +171,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.5, 3600.0))
         ->capture_default_str();
     app.add_flag("--json", json, "Print the figures as one JSON document only");
-    app.add_option("--threads", threads, "Load threads, one ENet host each")
-        ->check(CLI::Range(1, 64))
+    app.add_option("--threads", threads,
+                   "Load threads, one ENet host each (0: one per CPU the bench may use, at most 8)")
+        ->check(CLI::Range(0, 64))
         ->capture_default_str();
     app.add_option("--room-size", roomSize, "Players per room")
         ->check(CLI::Range(2, 255))
@@ -261,6 +272,15 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "spawned server pid {} on port {}\n", server.Pid(), port);
     }
     AvoidCpu(serverCpu);
+    const int benchCpus = UsableCpus();
+    if (threads == 0) {
+        threads = std::clamp(benchCpus, 1, 8);
+    } else if (clientWaitMs == 0 && threads > benchCpus) {
+        fmt::print(stderr,
+                   "warning: {} polling load threads on {} CPUs: their turns come late and the "
+                   "latencies they report grow; use --threads {} or --client-wait-ms 1\n",
+                   threads, benchCpus, benchCpus);
+    }
 
     FleetRun::Settings settings;
     settings.plan.wire = Wire::Rooms;
