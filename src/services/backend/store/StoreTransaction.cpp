@@ -491,16 +491,41 @@ Outcome<VirtualCurrencyBalances> StoreTransaction::GetBalances(const std::string
 
 Outcome<PlayerHoldings> StoreTransaction::ReadHoldings(const std::string& playerId,
                                                        const PlayerHoldings::Parts& parts) {
+    return ReadHoldings(playerId, parts, false);
+}
+
+Outcome<PlayerHoldings> StoreTransaction::LockAndReadHoldings(const std::string& playerId,
+                                                              const PlayerHoldings::Parts& parts) {
+    return ReadHoldings(playerId, parts, true);
+}
+
+Outcome<PlayerHoldings> StoreTransaction::ReadHoldings(const std::string& playerId,
+                                                       const PlayerHoldings::Parts& parts,
+                                                       bool lockFirst) {
     static const std::string kInventory =
         std::string("SELECT ") + kItemColumns +
         " FROM inventory WHERE player_id = ? ORDER BY purchase_date, instance_id";
-    enum class Part { kSession, kInventory, kBalances, kReadOnlyData, kStatistics, kTitleVersion };
+    enum class Part {
+        kLock,
+        kSession,
+        kInventory,
+        kBalances,
+        kReadOnlyData,
+        kStatistics,
+        kTitleVersion
+    };
     std::vector<SqlStatement> batch;
     std::vector<Part> order;
     const auto add = [&](Part part, std::string_view sql, SqlParams params) {
         batch.push_back(SqlStatement{sql, std::move(params)});
         order.push_back(part);
     };
+    // The same statements LockPlayer runs.
+    if (lockFirst)
+        add(Part::kLock,
+            db_.Dialect() == "sqlite" ? "SELECT 1 FROM players WHERE id = ?"
+                                      : "UPDATE players SET lock_seq = lock_seq + 1 WHERE id = ?",
+            {playerId});
     if (parts.addSession)
         add(Part::kSession,
             "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
@@ -541,6 +566,7 @@ Outcome<PlayerHoldings> StoreTransaction::ReadHoldings(const std::string& player
     for (std::size_t i = 0; i < order.size(); ++i) {
         const auto& rows = (*results)[i];
         switch (order[i]) {
+            case Part::kLock:
             case Part::kSession:
                 break;
             case Part::kInventory:

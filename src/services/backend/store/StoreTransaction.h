@@ -109,6 +109,10 @@ class StoreTransaction {
     // afterwards costs no statement.
     Outcome<PlayerHoldings> ReadHoldings(const std::string& playerId,
                                          const PlayerHoldings::Parts& parts);
+    // LockPlayer, then ReadHoldings, in the same batch: the lock is still taken before anything
+    // is read, one round trip sooner.
+    Outcome<PlayerHoldings> LockAndReadHoldings(const std::string& playerId,
+                                                const PlayerHoldings::Parts& parts);
     // The balance after the change, or nullopt (nothing changed) when it would fall below 0
     // or leave the 32-bit range.
     Outcome<std::optional<std::int32_t>> ChangeBalance(const std::string& playerId,
@@ -147,6 +151,8 @@ class StoreTransaction {
                                  std::int64_t now);
 
   private:
+    Outcome<PlayerHoldings> ReadHoldings(const std::string& playerId,
+                                         const PlayerHoldings::Parts& parts, bool lockFirst);
     // The title content version this transaction sees; nullopt when the cache is not to be used.
     Outcome<std::optional<std::int64_t>> TitleVersion();
     Outcome<std::vector<CatalogItem>> LoadCatalog();

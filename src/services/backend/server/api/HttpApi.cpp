@@ -116,8 +116,10 @@ void HttpApi::Routes() {
         std::function<CoreResult<json>(const httplib::Request&, const std::string&, const json&)>;
     // route is the metrics label; authenticated routes get the player id.
     const auto wrap = [this](std::string route, bool authenticated, Handler handler) {
-        return [this, route = std::move(route), authenticated, handler = std::move(handler)](
-                   const httplib::Request& request, httplib::Response& response) {
+        Metrics::Route& counters = metrics_.For(route);
+        return [this, &counters, route = std::move(route), authenticated,
+                handler = std::move(handler)](const httplib::Request& request,
+                                              httplib::Response& response) {
             const auto started = std::chrono::steady_clock::now();
             const auto pass = gate_.Enter();
             try {
@@ -153,8 +155,8 @@ void HttpApi::Routes() {
                 std::cerr << route << " failed: " << e.what() << '\n';
                 WriteError(response, route, ApiError::Internal());
             }
-            metrics_.Record(
-                route, response.status,
+            counters.Record(
+                response.status,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
         };
     };

@@ -6,17 +6,31 @@ RequestGate::Pass RequestGate::Enter() {
     if (limit_ == 0)
         return Pass(nullptr);
     std::unique_lock lock(mutex_);
-    const std::uint64_t ticket = nextTicket_++;
-    turn_.wait(lock, [&] { return ticket < admitted_; });
+    if (waiting_.empty() && inside_ < limit_) {
+        ++inside_;
+        return Pass(this);
+    }
+    const auto me = std::make_shared<Waiter>();
+    waiting_.push_back(me);
+    me->turn.wait(lock, [&] { return me->admitted; });
     return Pass(this);
 }
 
 void RequestGate::Leave() {
+    std::shared_ptr<Waiter> next;
     {
         std::lock_guard lock(mutex_);
-        ++admitted_;
+        if (waiting_.empty()) {
+            --inside_;
+            return;
+        }
+        // The slot passes straight to the longest waiter.
+        next = std::move(waiting_.front());
+        waiting_.pop_front();
+        next->admitted = true;
     }
-    turn_.notify_all();
+    // Outside the lock, so the woken thread does not run into it.
+    next->turn.notify_one();
 }
 
 }  // namespace backend

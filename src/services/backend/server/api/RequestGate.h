@@ -4,7 +4,9 @@
 // all be runnable together and the scheduler's time slices, not the work, would set the latency.
 
 #include <condition_variable>
-#include <cstdint>
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 namespace backend {
@@ -12,7 +14,7 @@ namespace backend {
 class RequestGate {
   public:
     // 0: no bound.
-    explicit RequestGate(std::size_t limit) : limit_(limit), admitted_(limit) {}
+    explicit RequestGate(std::size_t limit) : limit_(limit) {}
 
     class Pass {
       public:
@@ -33,14 +35,20 @@ class RequestGate {
     std::size_t Limit() const { return limit_; }
 
   private:
+    // Each waiter sleeps on its own condition, so a leaver wakes exactly the one it admits
+    // instead of every waiter re-checking a shared one. Shared, so the leaver can signal after
+    // releasing the lock even if the waiter has already gone.
+    struct Waiter {
+        std::condition_variable turn;
+        bool admitted = false;
+    };
+
     void Leave();
 
     const std::size_t limit_;
     std::mutex mutex_;
-    std::condition_variable turn_;
-    // Tickets below admitted_ may go in; each leaver admits the next one.
-    std::uint64_t nextTicket_ = 0;
-    std::uint64_t admitted_;
+    std::size_t inside_ = 0;
+    std::deque<std::shared_ptr<Waiter>> waiting_;
 };
 
 }  // namespace backend

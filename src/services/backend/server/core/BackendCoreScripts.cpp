@@ -130,10 +130,14 @@ CoreResult<json> BackendCore::RunScript(const std::string& playerId, const std::
     }
     const bool record = request.is_object() && request.value("generatePlayStreamEvent", false);
     std::optional<ApiError> refusal;
+    // A script that reads the player in one batch takes the lock in that batch itself.
+    const bool locksItself = name == "PurchaseItemInGold";
     auto result = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
-        auto locked = tx.LockPlayer(playerId);
-        if (!locked)
-            return locked.error();
+        if (!locksItself) {
+            auto locked = tx.LockPlayer(playerId);
+            if (!locked)
+                return locked.error();
+        }
         auto answer = script->second(tx, playerId, params, refusal);
         if (!answer)
             return answer;
@@ -407,8 +411,13 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
                                               const Params& params) {
     const auto itemIt = params.find("ItemId");
     const auto priceIt = params.find("Price");
-    if (itemIt == params.end() || priceIt == params.end())
+    // RunScript leaves the player lock to this script.
+    if (itemIt == params.end() || priceIt == params.end()) {
+        auto locked = tx.LockPlayer(playerId);
+        if (!locked)
+            return locked.error();
         return Refusal("Missing parameters");
+    }
     const auto price = ParseInt(priceIt->second);
     // Everything the checks below read, in one batch; it also makes the cached store and catalog
     // reads free.
@@ -416,7 +425,7 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
     parts.inventory = true;
     parts.balances = true;
     parts.statistics = {"lv", "totalGO"};
-    auto holdings = tx.ReadHoldings(playerId, parts);
+    auto holdings = tx.LockAndReadHoldings(playerId, parts);
     if (!holdings)
         return holdings.error();
     const auto statistic = [&](const std::string& name) -> std::optional<std::int32_t> {

@@ -21,6 +21,13 @@ std::string Hex(const unsigned char* data, std::size_t size) {
     return out;
 }
 
+// Fetched once: the implicit fetch behind EVP_sha256() looks the algorithm up again on every
+// digest, under a lock all threads share, and every authenticated request hashes its ticket.
+const EVP_MD* Sha256() {
+    static const EVP_MD* const fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return fetched != nullptr ? fetched : EVP_sha256();
+}
+
 }  // namespace
 
 std::string Crypto::RandomHex(std::size_t bytes) {
@@ -33,14 +40,14 @@ std::string Crypto::RandomHex(std::size_t bytes) {
 std::string Crypto::Sha256Hex(std::string_view data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha256(), nullptr);
+    EVP_Digest(data.data(), data.size(), digest, &size, Sha256(), nullptr);
     return Hex(digest, size);
 }
 
 std::string Crypto::HmacSha256(std::string_view key, std::string_view data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+    HMAC(Sha256(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &size);
     return std::string(reinterpret_cast<const char*>(digest), size);
 }
