@@ -520,12 +520,11 @@ Outcome<PlayerHoldings> StoreTransaction::ReadHoldings(const std::string& player
         batch.push_back(SqlStatement{sql, std::move(params)});
         order.push_back(part);
     };
-    // The same statements LockPlayer runs.
-    if (lockFirst)
-        add(Part::kLock,
-            db_.Dialect() == "sqlite" ? "SELECT 1 FROM players WHERE id = ?"
-                                      : "UPDATE players SET lock_seq = lock_seq + 1 WHERE id = ?",
-            {playerId});
+    // The row lock of LockPlayer. On SQLite the write transaction's BEGIN IMMEDIATE already
+    // holds the only write lock and the existence check's answer is not used here, so nothing
+    // runs for it.
+    if (lockFirst && db_.Dialect() != "sqlite")
+        add(Part::kLock, "UPDATE players SET lock_seq = lock_seq + 1 WHERE id = ?", {playerId});
     if (parts.addSession)
         add(Part::kSession,
             "INSERT INTO sessions (ticket_hash, player_id, expires_at) VALUES (?, ?, ?)",
@@ -796,6 +795,23 @@ Outcome<std::vector<StoreItem>> StoreTransaction::GetStore(const std::string& st
     if (*version)
         titleCache_->PutStore(**version, storeId, list);
     return list;
+}
+
+Outcome<std::optional<StoreItem>> StoreTransaction::FindStoreItem(const std::string& storeId,
+                                                                  const std::string& itemId) {
+    auto version = TitleVersion();
+    if (!version)
+        return version.error();
+    if (*version)
+        if (auto cached = titleCache_->StoreItemOf(**version, storeId, itemId))
+            return std::move(*cached);
+    auto offers = GetStore(storeId);
+    if (!offers)
+        return offers.error();
+    for (auto offer = offers->rbegin(); offer != offers->rend(); ++offer)
+        if (offer->itemId == itemId)
+            return std::optional<StoreItem>(std::move(*offer));
+    return std::optional<StoreItem>();
 }
 
 Outcome<Done> StoreTransaction::PutStoreItem(const std::string& storeId, const StoreItem& item,

@@ -127,6 +127,10 @@ class StoreTransaction {
     Outcome<std::optional<CatalogItem>> FindCatalogItem(const std::string& itemId);
     Outcome<Done> PutCatalogItem(const CatalogItem& item, std::int64_t position);
     Outcome<std::vector<StoreItem>> GetStore(const std::string& storeId);
+    // One offer of a store (the last one when an item is listed twice), without copying the
+    // whole list out of the cache.
+    Outcome<std::optional<StoreItem>> FindStoreItem(const std::string& storeId,
+                                                    const std::string& itemId);
     Outcome<Done> PutStoreItem(const std::string& storeId, const StoreItem& item,
                                std::int64_t position);
     // Newest first.

@@ -54,6 +54,22 @@ std::optional<std::vector<StoreItem>> TitleContentCache::StoreOf(std::int64_t ve
     return found->second;
 }
 
+std::optional<std::optional<StoreItem>> TitleContentCache::StoreItemOf(std::int64_t version,
+                                                                       const std::string& storeId,
+                                                                       const std::string& itemId) {
+    std::lock_guard lock(mutex_);
+    if (version != version_)
+        return std::nullopt;
+    const auto found = stores_.find(storeId);
+    if (found == stores_.end())
+        return std::nullopt;
+    // The last offer of an item wins, as in a scan of the whole list.
+    for (auto offer = found->second.rbegin(); offer != found->second.rend(); ++offer)
+        if (offer->itemId == itemId)
+            return std::optional<StoreItem>(*offer);
+    return std::optional<StoreItem>();
+}
+
 void TitleContentCache::PutStore(std::int64_t version, const std::string& storeId,
                                  const std::vector<StoreItem>& items) {
     std::lock_guard lock(mutex_);

@@ -26,6 +26,11 @@ class TitleContentCache {
     void PutCatalog(std::int64_t version, const std::vector<CatalogItem>& catalog);
 
     std::optional<std::vector<StoreItem>> StoreOf(std::int64_t version, const std::string& storeId);
+    // nullopt when the store of this version is not cached; an empty inner value when the
+    // cached store does not offer the item.
+    std::optional<std::optional<StoreItem>> StoreItemOf(std::int64_t version,
+                                                        const std::string& storeId,
+                                                        const std::string& itemId);
     void PutStore(std::int64_t version, const std::string& storeId,
                   const std::vector<StoreItem>& items);
 

@@ -25,15 +25,24 @@ class BackendTitleCacheTest : public BackendStoreTest {
     std::tuple<std::int64_t, std::int64_t, std::string> Read(Store& store) {
         auto seen = store.Read([](StoreTransaction& tx)
                                    -> Outcome<std::tuple<std::int64_t, std::int64_t, std::string>> {
+            // The single offer first, so it is the read that fills the cache.
+            auto offer = tx.FindStoreItem("default", "gun1");
+            auto unknown = tx.FindStoreItem("default", "gun2");
             auto offers = tx.GetStore("default");
             auto item = tx.FindCatalogItem("gun1");
             auto catalog = tx.GetCatalog();
             auto data = tx.GetTitleData();
-            if (!offers || !item || !catalog || !data)
+            if (!offer || !unknown || !offers || !item || !catalog || !data)
                 return StoreError{StoreFailure::kError, "read failed"};
-            if (offers->size() != 1 || !item->has_value() || catalog->size() != 1)
+            if (offers->size() != 1 || !offer->has_value() || !item->has_value() ||
+                catalog->size() != 1)
                 return StoreError{StoreFailure::kError, "content missing"};
+            EXPECT_EQ(offers->front(), **offer);
+            EXPECT_FALSE(unknown->has_value());
             EXPECT_EQ(catalog->front(), **item);
+            // Asked again, now from the cache: the same offer.
+            auto again = tx.FindStoreItem("default", "gun1");
+            EXPECT_TRUE(again && again->has_value() && **again == **offer);
             return std::make_tuple(std::int64_t{offers->front().virtualCurrencyPrices.at("GO")},
                                    std::int64_t{(*item)->virtualCurrencyPrices.at("GO")},
                                    (*data)["andVer"]);

@@ -434,14 +434,11 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
                 return value.value;
         return std::nullopt;
     };
-    auto offers = tx.GetStore("default");
-    if (!offers)
-        return offers.error();
-    const StoreItem* offer = nullptr;
-    for (const auto& candidate : *offers)
-        if (candidate.itemId == itemIt->second)
-            offer = &candidate;
-    if (offer == nullptr || !offer->virtualCurrencyPrices.contains("GO"))
+    auto found = tx.FindStoreItem("default", itemIt->second);
+    if (!found)
+        return found.error();
+    const auto& offer = *found;
+    if (!offer || !offer->virtualCurrencyPrices.contains("GO"))
         return Refusal("Not for sale");
     const std::int64_t cost = offer->virtualCurrencyPrices.at("GO");
     // The store's own price decides; a client that shows another price is refused.
