@@ -62,36 +62,30 @@ std::int64_t LevelOf(const std::vector<std::int64_t>& table, std::int64_t exp) {
 void BackendCore::RegisterScripts() {
     scripts_["InitPlayer"] = [this](StoreTransaction& tx, const std::string& player, const Params&,
                                     std::optional<ApiError>&) { return InitPlayer(tx, player); };
-    scripts_["UpdateStats"] = [this](StoreTransaction& tx, const std::string& player,
-                                     const Params& params,
-                                     std::optional<ApiError>&) -> Outcome<json> {
-        auto refused = CheckSigned(tx, player, params);
-        if (!refused)
-            return refused.error();
-        if (*refused)
-            return Refusal(**refused);
-        return UpdateStats(tx, player, params.at("value"));
+    // A signed script runs only once its value and hash pass, and the value is used up.
+    const auto signedScript = [this](auto work) {
+        return [this, work](StoreTransaction& tx, const std::string& player, const Params& params,
+                            std::optional<ApiError>&) -> Outcome<json> {
+            auto refused = CheckSigned(tx, player, params);
+            if (!refused)
+                return refused.error();
+            if (*refused)
+                return Refusal(**refused);
+            return work(tx, player, params);
+        };
     };
-    scripts_["UpdateExp"] = [this](StoreTransaction& tx, const std::string& player,
-                                   const Params& params,
-                                   std::optional<ApiError>&) -> Outcome<json> {
-        auto refused = CheckSigned(tx, player, params);
-        if (!refused)
-            return refused.error();
-        if (*refused)
-            return Refusal(**refused);
-        return UpdateExp(tx, player, params.at("value"));
-    };
-    scripts_["GetAdReward"] = [this](StoreTransaction& tx, const std::string& player,
-                                     const Params& params,
-                                     std::optional<ApiError>&) -> Outcome<json> {
-        auto refused = CheckSigned(tx, player, params);
-        if (!refused)
-            return refused.error();
-        if (*refused)
-            return Refusal(**refused);
-        return GetAdReward(tx, player);
-    };
+    scripts_["UpdateStats"] =
+        signedScript([this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return UpdateStats(tx, player, params.at("value"));
+        });
+    scripts_["UpdateExp"] =
+        signedScript([this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return UpdateExp(tx, player, params.at("value"));
+        });
+    scripts_["GetAdReward"] =
+        signedScript([this](StoreTransaction& tx, const std::string& player, const Params&) {
+            return GetAdReward(tx, player);
+        });
     scripts_["UpdateReadOnlyData"] = [this](StoreTransaction& tx, const std::string& player,
                                             const Params& params, std::optional<ApiError>&) {
         return UpdateReadOnlyData(tx, player, params);
