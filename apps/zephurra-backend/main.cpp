@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -24,6 +25,9 @@
 #include <thread>
 
 namespace {
+
+// Free heap a request thread keeps for the next request instead of returning it at once.
+constexpr int kKeptFreeHeapBytes = 16 << 20;
 
 backend::HttpApi* runningApi = nullptr;
 
@@ -217,6 +221,12 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
+    if (app.got_subcommand(serve)) {
+        // SQLite frees its per-statement journal after every write, and glibc would hand the
+        // request threads' freed heap tops back to the kernel each time, only to fault the
+        // pages in again on the next request; keep up to this much free instead.
+        mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes);
+    }
     auto store = OpenStore(database, app.got_subcommand(serve) ? connections : 1, wal);
     if (!store)
         return 1;

@@ -23,9 +23,10 @@ bool CoreBenchClient::Login(const std::string& deviceId, bool create, std::strin
 bool CoreBenchClient::Script(const BenchPlayer& player, const std::string& name,
                              const nlohmann::json& parameters, const std::string& expectKey,
                              std::string& failure) {
-    if (!Authenticate(player, failure))
-        return false;
-    auto answer = core_.RunScript(player.playerId, name, {{"parameters", parameters}});
+    // As the server runs scripts: the session check inside the script's transaction.
+    static const BackendCore::Admission admitAll = [](const std::string&) { return true; };
+    auto answer =
+        core_.RunScriptWithTicket(player.ticket, admitAll, name, {{"parameters", parameters}});
     if (!answer) {
         failure = name + ": " + answer.error().name;
         return false;

@@ -14,6 +14,7 @@
 #include "services/backend/api/RequestDigest.h"
 #include "services/backend/server/core/TitleSeeder.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -419,6 +420,9 @@ void PrintTable(const json& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The in-process side runs with the server's heap setting (zephurra-backend serve keeps up
+    // to 16 MB of freed heap per arena), so the two sides differ only by what HTTP adds.
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
     CLI::App app{"Load figures for zephurra-backend: HTTP next to the in-process limit"};
     Options options;
     auto* url = app.add_option("--url", options.url, "a running server, http://127.0.0.1:PORT");

@@ -10,6 +10,8 @@
 
 namespace backend {
 
+thread_local bool Store::holdsWriter_ = false;
+
 Store::~Store() = default;
 
 Outcome<std::unique_ptr<Store>> Store::Open(const std::string& url, std::size_t connections,

@@ -61,6 +61,13 @@ class Store {
 
   private:
     static constexpr int kAttempts = 8;
+    // Whether this thread holds writer_: work run inside a write must not try it again.
+    static thread_local bool holdsWriter_;
+    struct HoldingWriter {
+        bool was;
+        explicit HoldingWriter(bool holds) : was(holdsWriter_) { holdsWriter_ = was || holds; }
+        ~HoldingWriter() { holdsWriter_ = was; }
+    };
 
     Store() = default;
     Outcome<Done> StartCheckpointer(WalCheckpointSettings settings);
@@ -77,14 +84,20 @@ class Store {
         // SQLite has one writer at a time anyway: writers queue here for one connection kept
         // for writing, which hands the lock on at once and keeps that connection's page cache
         // valid (a commit by another connection would empty it).
+        // A single read statement also takes the writer's connection when it is free: every
+        // commit empties the page cache of the pooled readers, so on a busy database a reader
+        // reads its index pages again each time while the writer's cache stays warm.
         std::unique_lock<std::mutex> writing(writer_, std::defer_lock);
         Database* db = nullptr;
         if (write && writerDb_ != nullptr) {
             writing.lock();
             db = writerDb_;
+        } else if (!transaction && writerDb_ != nullptr && !holdsWriter_ && writing.try_lock()) {
+            db = writerDb_;
         } else {
             db = Acquire();
         }
+        const HoldingWriter holding(writing.owns_lock());
         struct Releaser {
             Store* store;
             Database* db;

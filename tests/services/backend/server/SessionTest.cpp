@@ -52,13 +52,21 @@ TEST_F(BackendSessionTest, NewDeviceSignsInWithEmptyProfileThenInitPlayerSetsItU
 }
 
 TEST_F(BackendSessionTest, MissingUnknownAndMalformedTicketsAreNotAuthenticated) {
+    // Scripts check the ticket inside their own transaction; an unknown script or bad
+    // parameters still answer "not authenticated" first.
     for (const std::string ticket : {"", "0123456789abcdef", "Bearer"}) {
-        auto answer = server_->Post("/v1/scripts/InitPlayer", json::object(), ticket);
-        EXPECT_EQ(answer.status, 401);
-        EXPECT_EQ(answer.body["code"], 1074);
-        EXPECT_EQ(answer.body["error"], "NotAuthenticated");
-        EXPECT_TRUE(answer.body.contains("errorMessage"));
-        EXPECT_TRUE(answer.body.contains("errorReport"));
+        for (const auto& [path, body] : std::vector<std::pair<std::string, json>>{
+                 {"/v1/scripts/InitPlayer", json::object()},
+                 {"/v1/scripts/NoSuchScript", json::object()},
+                 {"/v1/scripts/LoginBonus", {{"parameters", "not an object"}}},
+                 {"/v1/player/display-name", {{"displayName", "Tama"}}}}) {
+            auto answer = server_->Post(path, body, ticket);
+            EXPECT_EQ(answer.status, 401) << path;
+            EXPECT_EQ(answer.body["code"], 1074) << path;
+            EXPECT_EQ(answer.body["error"], "NotAuthenticated");
+            EXPECT_TRUE(answer.body.contains("errorMessage"));
+            EXPECT_TRUE(answer.body.contains("errorReport"));
+        }
     }
     auto noDevice = server_->Post("/v1/login/device", json::object());
     EXPECT_EQ(noDevice.body["code"], 1000);
@@ -77,6 +85,9 @@ TEST_F(BackendSessionTest, BannedAccountIsRefusedAtLoginAndOnLaterCalls) {
     EXPECT_EQ(login.body["code"], 1002);
     auto call = server_->Get("/v1/player/inventory", session.ticket);
     EXPECT_EQ(call.body["code"], 1002);
+    auto script = server_->Post("/v1/scripts/LoginBonus", json::object(), session.ticket);
+    EXPECT_EQ(script.status, 403);
+    EXPECT_EQ(script.body["code"], 1002);
 
     ASSERT_EQ(server_->Command({"player", "ban", session.playerId, "--lift"}), 0);
     EXPECT_EQ(server_->Post("/v1/login/device", {{"deviceId", device}}).status, 200);
@@ -197,15 +208,20 @@ TEST(BackendSessionLifetimeTest, ExpiredTicketIsNotAuthenticated) {
     std::this_thread::sleep_for(std::chrono::milliseconds(3100));
     auto answer = server.Get("/v1/player/inventory", session.ticket);
     EXPECT_EQ(answer.body["code"], 1074);
+    EXPECT_EQ(server.Post("/v1/scripts/LoginBonus", json::object(), session.ticket).body["code"],
+              1074);
 }
 
 TEST(BackendRateLimitTest, APlayerOverItsAllowanceGets429) {
     BackendProcess server({"--rate-player", "1", "--burst-player", "3"});
     ASSERT_TRUE(server.Running());
     Session session = server.Login("busy-device");
+    // Scripts take the player's allowance inside their transaction, other routes before.
     int limited = 0;
     for (int i = 0; i < 6; ++i) {
-        auto answer = server.Get("/v1/time", session.ticket);
+        auto answer = i % 2 == 0 ? server.Get("/v1/time", session.ticket)
+                                 : server.Post("/v1/scripts/CountUpDisconnect", json::object(),
+                                               session.ticket);
         if (answer.status == 429) {
             ++limited;
             EXPECT_EQ(answer.body["error"], "TooManyRequests");

@@ -55,7 +55,8 @@ HttpApi::HttpApi(BackendCore& core, std::size_t threads, std::size_t concurrency
       server_(std::make_unique<httplib::Server>()),
       byAddress_(core.Settings().addressRate, core.Settings().addressBurst),
       byPlayer_(core.Settings().playerRate, core.Settings().playerBurst),
-      gate_(concurrency) {
+      gate_(concurrency),
+      admitPlayer_([this](const std::string& player) { return byPlayer_.Allow(player); }) {
     threads = std::max<std::size_t>(threads, 2);
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_keep_alive_max_count(1000);
@@ -114,12 +115,14 @@ void HttpApi::Stop() {
 void HttpApi::Routes() {
     using Handler =
         std::function<CoreResult<json>(const httplib::Request&, const std::string&, const json&)>;
-    // route is the metrics label; authenticated routes get the player id.
-    const auto wrap = [this](std::string route, bool authenticated, Handler handler) {
+    // kOpen: no session; kPlayer: the handler gets the authenticated player id; kTicket: the
+    // handler gets the session ticket and checks it itself, with the per-player limit.
+    enum class Access { kOpen, kPlayer, kTicket };
+    // route is the metrics label.
+    const auto wrap = [this](std::string route, Access access, Handler handler) {
         Metrics::Route& counters = metrics_.For(route);
-        return [this, &counters, route = std::move(route), authenticated,
-                handler = std::move(handler)](const httplib::Request& request,
-                                              httplib::Response& response) {
+        return [this, &counters, route = std::move(route), access, handler = std::move(handler)](
+                   const httplib::Request& request, httplib::Response& response) {
             const auto started = std::chrono::steady_clock::now();
             const auto pass = gate_.Enter();
             try {
@@ -132,7 +135,9 @@ void HttpApi::Routes() {
                     WriteError(response, route, ApiError::InvalidParams("The body is not JSON"));
                 } else {
                     std::optional<ApiError> failure;
-                    if (authenticated) {
+                    if (access == Access::kTicket) {
+                        player = BearerTicket(request);
+                    } else if (access == Access::kPlayer) {
                         auto who = core_.Authenticate(BearerTicket(request));
                         if (!who)
                             failure = who.error();
@@ -161,88 +166,89 @@ void HttpApi::Routes() {
         };
     };
 
-    server_->Post("/v1/login/device",
-                  wrap("login_device", false, [this](const auto&, const auto&, const json& body) {
-                      return core_.LoginWithDevice(body);
-                  }));
-    server_->Post("/v1/rooms/token",
-                  wrap("rooms_token", true, [this](const auto&, const auto& player, const json&) {
-                      return core_.RoomToken(player);
-                  }));
+    server_->Post("/v1/login/device", wrap("login_device", Access::kOpen,
+                                           [this](const auto&, const auto&, const json& body) {
+                                               return core_.LoginWithDevice(body);
+                                           }));
+    server_->Post("/v1/rooms/token", wrap("rooms_token", Access::kPlayer,
+                                          [this](const auto&, const auto& player, const json&) {
+                                              return core_.RoomToken(player);
+                                          }));
     server_->Post(
         R"(/v1/scripts/([A-Za-z0-9_]+))",
-        wrap("scripts", true,
-             [this](const httplib::Request& request, const auto& player, const json& body) {
-                 return core_.RunScript(player, request.matches[1].str(), body);
+        wrap("scripts", Access::kTicket,
+             [this](const httplib::Request& request, const auto& ticket, const json& body) {
+                 return core_.RunScriptWithTicket(ticket, admitPlayer_, request.matches[1].str(),
+                                                  body);
              }));
     server_->Post("/v1/player/display-name",
-                  wrap("player_display_name", true,
+                  wrap("player_display_name", Access::kPlayer,
                        [this](const auto&, const auto& player, const json& body) {
                            return core_.SetDisplayName(player, body);
                        }));
-    server_->Get("/v1/player/profile",
-                 wrap("player_profile", true, [this](const auto&, const auto& player, const json&) {
-                     return core_.GetProfile(player);
-                 }));
+    server_->Get("/v1/player/profile", wrap("player_profile", Access::kPlayer,
+                                            [this](const auto&, const auto& player, const json&) {
+                                                return core_.GetProfile(player);
+                                            }));
     server_->Post("/v1/player/profile/language",
-                  wrap("player_profile_language", true,
+                  wrap("player_profile_language", Access::kPlayer,
                        [this](const auto&, const auto& player, const json& body) {
                            return core_.SetProfileLanguage(player, body);
                        }));
-    server_->Get(
-        "/v1/title/news",
-        wrap("title_news", true, [this](const httplib::Request& request, const auto&, const json&) {
-            return core_.GetNews(QueryInt(request, "count", 10));
-        }));
+    server_->Get("/v1/title/news",
+                 wrap("title_news", Access::kPlayer,
+                      [this](const httplib::Request& request, const auto&, const json&) {
+                          return core_.GetNews(QueryInt(request, "count", 10));
+                      }));
     server_->Get("/v1/catalog",
-                 wrap("catalog", true, [this](const auto&, const auto&, const json&) {
+                 wrap("catalog", Access::kPlayer, [this](const auto&, const auto&, const json&) {
                      return core_.GetCatalog();
                  }));
-    server_->Get(
-        R"(/v1/stores/([A-Za-z0-9_\-]+))",
-        wrap("stores", true, [this](const httplib::Request& request, const auto&, const json&) {
-            return core_.GetStore(request.matches[1].str());
-        }));
-    server_->Get("/v1/player/inventory", wrap("player_inventory", true,
+    server_->Get(R"(/v1/stores/([A-Za-z0-9_\-]+))",
+                 wrap("stores", Access::kPlayer,
+                      [this](const httplib::Request& request, const auto&, const json&) {
+                          return core_.GetStore(request.matches[1].str());
+                      }));
+    server_->Get("/v1/player/inventory", wrap("player_inventory", Access::kPlayer,
                                               [this](const auto&, const auto& player, const json&) {
                                                   return core_.GetInventory(player);
                                               }));
-    server_->Post("/v1/purchases", wrap("purchases", true,
+    server_->Post("/v1/purchases", wrap("purchases", Access::kPlayer,
                                         [this](const auto&, const auto& player, const json& body) {
                                             return core_.PurchaseItem(player, body);
                                         }));
-    server_->Post(
-        "/v1/receipts/google",
-        wrap("receipts_google", true, [this](const auto&, const auto& player, const json& body) {
-            return core_.ValidateGoogleReceipt(player, body);
-        }));
-    server_->Post(
-        "/v1/receipts/ios",
-        wrap("receipts_ios", true, [this](const auto&, const auto& player, const json& body) {
-            return core_.ValidateIosReceipt(player, body);
-        }));
-    server_->Get(
-        "/v1/time",
-        wrap("time", true, [this](const auto&, const auto&, const json&) -> CoreResult<json> {
-            const auto now = core_.Now();
-            char text[32];
-            const std::time_t t = static_cast<std::time_t>(now);
-            std::tm utc{};
-            gmtime_r(&t, &utc);
-            std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-            return json{{"time", text}, {"unixTime", now}};
-        }));
-    server_->Post("/v1/events",
-                  wrap("events", true, [this](const auto&, const auto& player, const json& body) {
-                      return core_.AddEvents(player, body);
-                  }));
-    server_->Post(
-        "/v1/push/android",
-        wrap("push_android", true, [this](const auto&, const auto& player, const json& body) {
-            return core_.RegisterPush(player, "android", body);
-        }));
+    server_->Post("/v1/receipts/google",
+                  wrap("receipts_google", Access::kPlayer,
+                       [this](const auto&, const auto& player, const json& body) {
+                           return core_.ValidateGoogleReceipt(player, body);
+                       }));
+    server_->Post("/v1/receipts/ios",
+                  wrap("receipts_ios", Access::kPlayer,
+                       [this](const auto&, const auto& player, const json& body) {
+                           return core_.ValidateIosReceipt(player, body);
+                       }));
+    server_->Get("/v1/time",
+                 wrap("time", Access::kPlayer,
+                      [this](const auto&, const auto&, const json&) -> CoreResult<json> {
+                          const auto now = core_.Now();
+                          char text[32];
+                          const std::time_t t = static_cast<std::time_t>(now);
+                          std::tm utc{};
+                          gmtime_r(&t, &utc);
+                          std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+                          return json{{"time", text}, {"unixTime", now}};
+                      }));
+    server_->Post("/v1/events", wrap("events", Access::kPlayer,
+                                     [this](const auto&, const auto& player, const json& body) {
+                                         return core_.AddEvents(player, body);
+                                     }));
+    server_->Post("/v1/push/android",
+                  wrap("push_android", Access::kPlayer,
+                       [this](const auto&, const auto& player, const json& body) {
+                           return core_.RegisterPush(player, "android", body);
+                       }));
     server_->Get(R"(/v1/leaderboards/([A-Za-z0-9_\-]+)/around-player)",
-                 wrap("leaderboards_around", true,
+                 wrap("leaderboards_around", Access::kPlayer,
                       [this](const httplib::Request& request, const auto& player,
                              const json&) -> CoreResult<json> {
                           const auto name = request.matches[1].str();
@@ -252,7 +258,7 @@ void HttpApi::Routes() {
                       }));
     server_->Get(
         R"(/v1/leaderboards/([A-Za-z0-9_\-]+))",
-        wrap("leaderboards", true,
+        wrap("leaderboards", Access::kPlayer,
              [this](const httplib::Request& request, const auto&, const json&) -> CoreResult<json> {
                  const auto name = request.matches[1].str();
                  if (!ValidName(name))

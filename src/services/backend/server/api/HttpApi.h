@@ -1,7 +1,9 @@
 #pragma once
 // The HTTP/JSON face of the backend. Every handler follows one template: rate limit by
 // address, authenticate (all routes but login, time and health), rate limit by player, parse
-// the body, call the core, and turn a failure into an error answer with a code.
+// the body, call the core, and turn a failure into an error answer with a code. The scripts
+// hand the session check and the player limit to the core, which makes the check inside the
+// script's transaction.
 
 #include "services/backend/server/api/Metrics.h"
 #include "services/backend/server/api/RateLimiter.h"
@@ -38,6 +40,7 @@ class HttpApi {
     RateLimiter byAddress_;
     RateLimiter byPlayer_;
     RequestGate gate_;
+    BackendCore::Admission admitPlayer_;
 };
 
 }  // namespace backend

@@ -209,21 +209,26 @@ CoreResult<std::int64_t> BackendCore::Prune() {
 CoreResult<std::string> BackendCore::Authenticate(const std::string& ticket) {
     if (ticket.empty())
         return ApiError::NotAuthenticated();
-    const auto now = Now();
     std::optional<ApiError> refusal;
     // Every authenticated call pays for this, so it is one statement outside a transaction; with
     // no cache in between, a ban or an expiry holds from the very next call.
-    auto player = store_.ReadStatement([&](StoreTransaction& tx) -> Outcome<std::string> {
-        auto owner = tx.FindSessionOwner(Crypto::Sha256Hex(ticket), now);
-        if (!owner)
-            return owner.error();
-        if (!owner->has_value())
-            return Refuse(refusal, ApiError::NotAuthenticated());
-        if ((*owner)->banned)
-            return Refuse(refusal, ApiError::AccountBanned());
-        return (*owner)->playerId;
-    });
+    auto player = store_.ReadStatement(
+        [&](StoreTransaction& tx) { return SessionPlayer(tx, ticket, refusal); });
     return Lift(std::move(player), refusal);
+}
+
+Outcome<std::string> BackendCore::SessionPlayer(StoreTransaction& tx, const std::string& ticket,
+                                                std::optional<ApiError>& refusal) {
+    if (ticket.empty())
+        return Refuse(refusal, ApiError::NotAuthenticated());
+    auto owner = tx.FindSessionOwner(Crypto::Sha256Hex(ticket), Now());
+    if (!owner)
+        return owner.error();
+    if (!owner->has_value())
+        return Refuse(refusal, ApiError::NotAuthenticated());
+    if ((*owner)->banned)
+        return Refuse(refusal, ApiError::AccountBanned());
+    return (*owner)->playerId;
 }
 
 CoreResult<json> BackendCore::RoomToken(const std::string& playerId) {

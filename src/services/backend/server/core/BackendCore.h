@@ -36,6 +36,14 @@ class BackendCore {
     // {"result": …} or {"error": {"name": …, "message": …}}.
     CoreResult<nlohmann::json> RunScript(const std::string& playerId, const std::string& name,
                                          const nlohmann::json& request);
+    // Asked once the caller's player is known; false refuses the call (a rate limit).
+    using Admission = std::function<bool(const std::string& playerId)>;
+    // The same for a caller known by its session ticket, with Authenticate's answers: the
+    // ticket is checked inside the script's own transaction, which saves a database visit on
+    // the calls every match makes.
+    CoreResult<nlohmann::json> RunScriptWithTicket(const std::string& ticket,
+                                                   const Admission& admit, const std::string& name,
+                                                   const nlohmann::json& request);
 
     CoreResult<nlohmann::json> SetDisplayName(const std::string& playerId,
                                               const nlohmann::json& request);
@@ -81,6 +89,13 @@ class BackendCore {
                                                          const Params&, std::optional<ApiError>&)>;
 
     void RegisterScripts();
+    // The player of a session ticket, or a refusal (not authenticated, banned) in `refusal`.
+    Outcome<std::string> SessionPlayer(StoreTransaction& tx, const std::string& ticket,
+                                       std::optional<ApiError>& refusal);
+    // Exactly one of playerId (already authenticated) and admit (check ticket) is given.
+    CoreResult<nlohmann::json> RunScriptFor(const std::string* playerId, const std::string& ticket,
+                                            const Admission* admit, const std::string& name,
+                                            const nlohmann::json& request);
     Outcome<nlohmann::json> InitPlayer(StoreTransaction& tx, const std::string& playerId);
     Outcome<nlohmann::json> UpdateStats(StoreTransaction& tx, const std::string& playerId,
                                         const std::string& value);

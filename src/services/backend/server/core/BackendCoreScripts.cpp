@@ -108,36 +108,82 @@ void BackendCore::RegisterScripts() {
 
 CoreResult<json> BackendCore::RunScript(const std::string& playerId, const std::string& name,
                                         const json& request) {
+    return RunScriptFor(&playerId, {}, nullptr, name, request);
+}
+
+CoreResult<json> BackendCore::RunScriptWithTicket(const std::string& ticket, const Admission& admit,
+                                                  const std::string& name, const json& request) {
+    return RunScriptFor(nullptr, ticket, &admit, name, request);
+}
+
+CoreResult<json> BackendCore::RunScriptFor(const std::string* playerId, const std::string& ticket,
+                                           const Admission* admit, const std::string& name,
+                                           const json& request) {
     const auto script = scripts_.find(name);
-    if (script == scripts_.end())
-        return json{{"error", {{"name", "CloudScriptNotFound"}, {"message", "No such script"}}}};
     Params params;
+    std::optional<ApiError> badParams;
     if (request.is_object() && request.contains("parameters") && !request["parameters"].is_null()) {
         const auto& given = request["parameters"];
         if (!given.is_object())
-            return ApiError::InvalidParams("parameters must be an object of strings");
-        for (const auto& [key, value] : given.items()) {
-            if (!value.is_string())
-                return ApiError::InvalidParams("parameters must be an object of strings");
-            params[key] = value.get<std::string>();
-        }
+            badParams = ApiError::InvalidParams("parameters must be an object of strings");
+        else
+            for (const auto& [key, value] : given.items()) {
+                if (!value.is_string()) {
+                    badParams = ApiError::InvalidParams("parameters must be an object of strings");
+                    break;
+                }
+                params[key] = value.get<std::string>();
+            }
     }
+    if (script == scripts_.end() || badParams) {
+        // A caller still to be authenticated hears of that first, as on every other route.
+        if (playerId == nullptr) {
+            auto who = Authenticate(ticket);
+            if (!who)
+                return who.error();
+            if (!(*admit)(*who))
+                return ApiError::TooManyRequests();
+        }
+        if (script == scripts_.end())
+            return json{
+                {"error", {{"name", "CloudScriptNotFound"}, {"message", "No such script"}}}};
+        return *badParams;
+    }
+    if (playerId == nullptr && ticket.empty())
+        return ApiError::NotAuthenticated();
     const bool record = request.is_object() && request.value("generatePlayStreamEvent", false);
     std::optional<ApiError> refusal;
+    std::optional<bool> admitted;
     // A script that reads the player in one batch takes the lock in that batch itself.
     const bool locksItself = name == "PurchaseItemInGold";
     auto result = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
+        std::string player;
+        if (playerId != nullptr) {
+            player = *playerId;
+        } else {
+            auto who = SessionPlayer(tx, ticket, refusal);
+            if (!who)
+                return who.error();
+            player = std::move(*who);
+            // Once, even when the transaction is tried again.
+            if (!admitted)
+                admitted = (*admit)(player);
+            if (!*admitted) {
+                refusal = ApiError::TooManyRequests();
+                return StoreError{StoreFailure::kRefused, refusal->message};
+            }
+        }
         if (!locksItself) {
-            auto locked = tx.LockPlayer(playerId);
+            auto locked = tx.LockPlayer(player);
             if (!locked)
                 return locked.error();
         }
-        auto answer = script->second(tx, playerId, params, refusal);
+        auto answer = script->second(tx, player, params, refusal);
         if (!answer)
             return answer;
         if (record) {
             auto logged = tx.AddPlayerEvent(PlayerEvent{
-                playerId, "player_executed_cloudscript",
+                player, "player_executed_cloudscript",
                 json{{"FunctionName", name}, {"Refused", answer->contains("error")}}.dump(),
                 Now()});
             if (!logged)
