@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace backend {
@@ -18,6 +19,13 @@ Outcome<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path)
     const auto parent = std::filesystem::path(path).parent_path();
     if (!parent.empty())
         std::filesystem::create_directories(parent, ignored);
+    // Without memory statistics, which nothing here reads, SQLite's allocations do not all
+    // pass one process-wide mutex. Only possible before the library's first use.
+    static std::once_flag configured;
+    std::call_once(configured, [] {
+        if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK)
+            sqlite3_initialize();
+    });
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
