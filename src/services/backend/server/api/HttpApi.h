@@ -1,6 +1,6 @@
 #pragma once
 // The HTTP/JSON face of the backend. Every handler follows one template: rate limit by
-// address, authenticate (all routes but login, time and health), rate limit by player, parse
+// address, authenticate (all routes but login, health and metrics), rate limit by player, parse
 // the body, call the core, and turn a failure into an error answer with a code. The scripts
 // hand the session check and the player limit to the core, which makes the check inside the
 // script's transaction.
