@@ -43,28 +43,32 @@ void TitleContentCache::PutCatalog(std::int64_t version, const std::vector<Catal
         catalogIndex_.emplace(catalog[i].itemId, i);
 }
 
+const std::vector<StoreItem>* TitleContentCache::CachedStore(std::int64_t version,
+                                                             const std::string& storeId) {
+    if (version != version_)
+        return nullptr;
+    const auto found = stores_.find(storeId);
+    return found == stores_.end() ? nullptr : &found->second;
+}
+
 std::optional<std::vector<StoreItem>> TitleContentCache::StoreOf(std::int64_t version,
                                                                  const std::string& storeId) {
     std::lock_guard lock(mutex_);
-    if (version != version_)
+    const auto* offers = CachedStore(version, storeId);
+    if (offers == nullptr)
         return std::nullopt;
-    const auto found = stores_.find(storeId);
-    if (found == stores_.end())
-        return std::nullopt;
-    return found->second;
+    return *offers;
 }
 
 std::optional<std::optional<StoreItem>> TitleContentCache::StoreItemOf(std::int64_t version,
                                                                        const std::string& storeId,
                                                                        const std::string& itemId) {
     std::lock_guard lock(mutex_);
-    if (version != version_)
-        return std::nullopt;
-    const auto found = stores_.find(storeId);
-    if (found == stores_.end())
+    const auto* offers = CachedStore(version, storeId);
+    if (offers == nullptr)
         return std::nullopt;
     // The last offer of an item wins, as in a scan of the whole list.
-    for (auto offer = found->second.rbegin(); offer != found->second.rend(); ++offer)
+    for (auto offer = offers->rbegin(); offer != offers->rend(); ++offer)
         if (offer->itemId == itemId)
             return std::optional<StoreItem>(*offer);
     return std::optional<StoreItem>();

@@ -40,6 +40,8 @@ class TitleContentCache {
   private:
     // Under mutex_: true when entries of this version may be stored.
     bool Admit(std::int64_t version);
+    // Under mutex_: the cached offers of a store of this version, or null.
+    const std::vector<StoreItem>* CachedStore(std::int64_t version, const std::string& storeId);
 
     std::mutex mutex_;
     std::int64_t version_ = -1;
