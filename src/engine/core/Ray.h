@@ -1,6 +1,5 @@
 #pragma once
-// A half line: origin plus a unit direction (normalised when made; a zero direction stays
-// zero).
+// A half-line for physics queries and camera picking: an origin and a unit direction.
 
 #include "engine/core/Vector3.h"
 
@@ -8,12 +7,11 @@ namespace engine {
 
 struct Ray {
     Vector3 origin;
-    Vector3 direction;
+    Vector3 direction = Vector3::forward;  // unit length (zero when made from a zero vector)
 
     Ray() = default;
     Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
 
-    // The point `distance` units along the ray.
     Vector3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
