@@ -53,7 +53,9 @@ class OnScreenStick : public Component, public PointerHandler {
     void OnDisable() override;
 
   private:
-    void Write(Vector2 value);
+    // Sets the axes from a pointer position.
+    void Write(Vector2 pointer);
+    void Release();
 
     bool pressed_ = false;
     int pointerId_ = 0;

@@ -1,9 +1,10 @@
 #pragma once
 // ParticleSystem: a burst effect. Play emits burstCount particles at once (again every
-// duration when looping), each living startLifetime seconds; the system plays until its last
-// particles are gone (duration + startLifetime after Play when not looping) or Stop is called.
-// With playOnAwake it plays each time it is enabled. Headless, the particles are counted, not
-// moved; the renderer draws them from time() and the start values.
+// duration when looping), each living startLifetime seconds; a system that does not loop plays
+// until both its duration and its particles are over, a looping one until Stop. With
+// playOnAwake it plays each time it is enabled; disabling it stops it. Play on an inactive or
+// disabled system does nothing. Headless, the particles are counted, not moved; the renderer
+// draws them from time() and the start values.
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
@@ -32,9 +33,13 @@ class ParticleSystem : public Component {
     int particleCount() const;
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:
+    // Looping with a duration to repeat by.
+    bool repeats() const;
+
     bool playing_ = false;
     float time_ = 0.0f;
 };
