@@ -123,19 +123,21 @@ void NetworkManager::Init() {
     regionStorage_ = std::make_unique<RegionStorage>();
     client_->SetStorage(regionStorage_.get());
 
-    client_->onConnectedToMaster = [this] { OnConnectedToMaster(); };
-    client_->onJoinedRoom = [this](const rooms::RoomState&) { OnJoinedRoom(); };
-    client_->onJoinRoomFailed = [this](rooms::ErrorCode, const std::string& reason) {
-        OnJoinRoomFailed(reason);
-    };
-    client_->onJoinRandomFailed = [this](rooms::ErrorCode, const std::string& reason) {
+    reports_.RemoveAll();
+    reports_.Add(client_->onConnectedToMaster, [this] { OnConnectedToMaster(); });
+    reports_.Add(client_->onJoinedRoom, [this](const rooms::RoomState&) { OnJoinedRoom(); });
+    reports_.Add(client_->onJoinRoomFailed,
+                 [this](rooms::ErrorCode, const std::string& reason) { OnJoinRoomFailed(reason); });
+    reports_.Add(client_->onJoinRandomFailed, [this](rooms::ErrorCode, const std::string& reason) {
         OnJoinRandomFailed(reason);
-    };
-    client_->onCreateRoomFailed = [this](rooms::ErrorCode, const std::string& reason) {
+    });
+    reports_.Add(client_->onCreateRoomFailed, [this](rooms::ErrorCode, const std::string& reason) {
         OnCreateRoomFailed(reason);
-    };
-    client_->onDisconnected = [this](rooms::DisconnectCause, rooms::ErrorCode,
-                                     const std::string& reason) { OnDisconnected(reason); };
+    });
+    reports_.Add(client_->onDisconnected,
+                 [this](rooms::DisconnectCause, rooms::ErrorCode, const std::string& reason) {
+                     OnDisconnected(reason);
+                 });
 }
 
 void NetworkManager::Start() {
@@ -149,12 +151,7 @@ void NetworkManager::Update() {
 
 void NetworkManager::OnDestroy() {
     // The managers these reports reach may already be gone.
-    client_->onDisconnected = nullptr;
-    client_->onConnectedToMaster = nullptr;
-    client_->onJoinedRoom = nullptr;
-    client_->onJoinRoomFailed = nullptr;
-    client_->onJoinRandomFailed = nullptr;
-    client_->onCreateRoomFailed = nullptr;
+    reports_.RemoveAll();
     client_->Disconnect();
     client_->SetStorage(nullptr);
 }

@@ -11,6 +11,7 @@
 
 #include "game/match/GameMode.h"
 #include "game/match/SingletonComponent.h"
+#include "game/network/NetworkSession.h"
 #include "services/rooms/client/Client.h"
 
 namespace zephurra {
@@ -67,6 +68,8 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     void OnDestroy() override;
 
     rooms::Client& client() { return *client_; }
+    // The networked objects of the client's room (NetworkObjects reaches it).
+    NetworkSession& session() { return *session_; }
     int ping() const;
 
     void connect();
@@ -89,7 +92,11 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     class RegionStorage;
 
     std::unique_ptr<rooms::Client> client_ = std::make_unique<rooms::Client>();
+    // Listens from the start, so no object of a room is missed; goes before the client.
+    std::unique_ptr<NetworkSession> session_ = std::make_unique<NetworkSession>(*client_);
     std::unique_ptr<RegionStorage> regionStorage_;
+    // After the client: removed before it goes.
+    rooms::SignalScope reports_;
     std::string playerId_;
     std::string token_;
 };

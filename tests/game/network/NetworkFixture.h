@@ -121,11 +121,11 @@ class ServerFixture : public NetworkFixture {
     std::unique_ptr<rooms::Client> Stranger(const std::string& id) {
         auto other = std::make_unique<rooms::Client>();
         bool arrived = false;
-        other->onConnectedToMaster = [&arrived] { arrived = true; };
+        other->onConnectedToMaster.Add([&arrived] { arrived = true; });
         EXPECT_TRUE(
             other->Connect("127.0.0.1", server->Port(), NetworkManager::SERVER_VERSION, id, ""));
         EXPECT_TRUE(RunUntil([&] { return arrived; }, {other.get()})) << id;
-        other->onConnectedToMaster = nullptr;
+        other->onConnectedToMaster.Clear();
         return other;
     }
 
@@ -147,10 +147,10 @@ class ServerFixture : public NetworkFixture {
 
     void HostRoom(rooms::Client& host, const std::string& name, const rooms::RoomOptions& options) {
         bool joined = false;
-        host.onJoinedRoom = [&joined](const rooms::RoomState&) { joined = true; };
+        host.onJoinedRoom.Add([&joined](const rooms::RoomState&) { joined = true; });
         ASSERT_TRUE(host.CreateRoom(name, options, false));
         ASSERT_TRUE(RunUntil([&] { return joined; }, {&host}));
-        host.onJoinedRoom = nullptr;
+        host.onJoinedRoom.Clear();
     }
 
     std::unique_ptr<RoomServerProcess> server;

@@ -60,7 +60,7 @@ TEST_F(NetworkManagerTest, NoRoomInAnyWindowWidensFiveTimesThenCreatesTheRoom) {
     // The room is found by the game's own filter from another player.
     auto other = Stranger("player-b");
     bool joined = false;
-    other->onJoinedRoom = [&joined](const rooms::RoomState&) { joined = true; };
+    other->onJoinedRoom.Add([&joined](const rooms::RoomState&) { joined = true; });
     ASSERT_TRUE(
         other->JoinRandomRoom(NetworkManager::LobbyName(),
                               NetworkManager::MatchmakingFilter(GameMode::FOOD_BRAWL, 1500, 50)));
@@ -110,9 +110,8 @@ TEST_F(NetworkManagerTest, AFriendRoomIsHiddenFromStrangersAndOpenToItsPassword)
 
     auto stranger = Stranger("player-s");
     rooms::ErrorCode randomFailed = rooms::ErrorCode::Ok;
-    stranger->onJoinRandomFailed = [&](rooms::ErrorCode c, const std::string&) {
-        randomFailed = c;
-    };
+    stranger->onJoinRandomFailed.Add(
+        [&](rooms::ErrorCode c, const std::string&) { randomFailed = c; });
     ASSERT_TRUE(stranger->JoinRandomRoom(NetworkManager::LobbyName(),
                                          "C0 = 0 AND C1 = 0 AND C2 >= 0 AND C2 < 100000"));
     ASSERT_TRUE(RunUntil([&] { return randomFailed != rooms::ErrorCode::Ok; }, {stranger.get()}));
@@ -120,7 +119,7 @@ TEST_F(NetworkManagerTest, AFriendRoomIsHiddenFromStrangersAndOpenToItsPassword)
 
     auto friendClient = Stranger("player-f");
     bool joined = false;
-    friendClient->onJoinedRoom = [&joined](const rooms::RoomState&) { joined = true; };
+    friendClient->onJoinedRoom.Add([&joined](const rooms::RoomState&) { joined = true; });
     ASSERT_TRUE(friendClient->JoinRoom("FRIENDabc"));
     ASSERT_TRUE(RunUntil([&] { return joined && network->client().Room().players.size() == 2; },
                          {friendClient.get()}));

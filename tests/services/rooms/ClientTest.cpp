@@ -50,10 +50,10 @@ class RoomsClient : public ::testing::Test {
     std::unique_ptr<Client> Connected(const std::string& id) {
         auto c = std::make_unique<Client>();
         bool arrived = false;
-        c->onConnectedToMaster = [&arrived] { arrived = true; };
+        c->onConnectedToMaster.Add([&arrived] { arrived = true; });
         EXPECT_TRUE(c->Connect("127.0.0.1", server_->Port(), "1.01", id, Token(id)));
         EXPECT_TRUE(Frames({c.get()}, [&] { return arrived; })) << id;
-        c->onConnectedToMaster = nullptr;
+        c->onConnectedToMaster.Clear();
         return c;
     }
 
@@ -70,14 +70,14 @@ class RoomsClient : public ::testing::Test {
     void Pair(Client& a, Client& b, const std::string& room) {
         bool aIn = false;
         bool bIn = false;
-        a.onJoinedRoom = [&](const RoomState&) { aIn = true; };
-        b.onJoinedRoom = [&](const RoomState&) { bIn = true; };
+        a.onJoinedRoom.Add([&](const RoomState&) { aIn = true; });
+        b.onJoinedRoom.Add([&](const RoomState&) { bIn = true; });
         ASSERT_TRUE(a.CreateRoom(room, Options(), false));
         ASSERT_TRUE(Frames({&a}, [&] { return aIn; }));
         ASSERT_TRUE(b.JoinRoom(room));
         ASSERT_TRUE(Frames({&a, &b}, [&] { return bIn && a.Room().players.size() == 2; }));
-        a.onJoinedRoom = nullptr;
-        b.onJoinedRoom = nullptr;
+        a.onJoinedRoom.Clear();
+        b.onJoinedRoom.Clear();
     }
 
     std::unique_ptr<RoomServerProcess> server_;
@@ -91,12 +91,12 @@ TEST_F(RoomsClient, WriterSeesItsWriteAtOnceAndOthersGetTheKeysTogether) {
 
     std::vector<ValueMap> aReports;
     Value seenInsideReport;
-    a->onRoomPropertiesChanged = [&](const ValueMap& changed) {
+    a->onRoomPropertiesChanged.Add([&](const ValueMap& changed) {
         aReports.push_back(changed);
         seenInsideReport = a->Room().properties.at("C1");
-    };
+    });
     std::vector<ValueMap> bReports;
-    b->onRoomPropertiesChanged = [&](const ValueMap& changed) { bReports.push_back(changed); };
+    b->onRoomPropertiesChanged.Add([&](const ValueMap& changed) { bReports.push_back(changed); });
 
     const ValueMap write{{"C1", Value(1)}, {"li", Value(ValueArray{Value(1), Value(2)})}};
     ASSERT_TRUE(a->SetRoomProperties(write));
@@ -114,9 +114,9 @@ TEST_F(RoomsClient, WriterSeesItsWriteAtOnceAndOthersGetTheKeysTogether) {
     EXPECT_EQ(bReports.size(), 1u);
 
     std::vector<std::pair<std::int64_t, ValueMap>> playerReports;
-    a->onPlayerPropertiesChanged = [&](const RoomPlayer& p, const ValueMap& changed) {
+    a->onPlayerPropertiesChanged.Add([&](const RoomPlayer& p, const ValueMap& changed) {
         playerReports.emplace_back(p.actor, changed);
-    };
+    });
     ASSERT_TRUE(b->SetLocalPlayerProperties({{"pn", Value(40)}, {"r", Value("1500")}}));
     ASSERT_TRUE(Frames({a.get(), b.get()}, [&] { return !playerReports.empty(); }));
     EXPECT_EQ(playerReports[0].first, 2);
@@ -130,9 +130,9 @@ TEST_F(RoomsClient, FailuresArriveAsTheirOwnReports) {
     ErrorCode joinFailed = ErrorCode::Ok;
     ErrorCode randomFailed = ErrorCode::Ok;
     ErrorCode createFailed = ErrorCode::Ok;
-    a->onJoinRoomFailed = [&](ErrorCode c, const std::string&) { joinFailed = c; };
-    a->onJoinRandomFailed = [&](ErrorCode c, const std::string&) { randomFailed = c; };
-    a->onCreateRoomFailed = [&](ErrorCode c, const std::string&) { createFailed = c; };
+    a->onJoinRoomFailed.Add([&](ErrorCode c, const std::string&) { joinFailed = c; });
+    a->onJoinRandomFailed.Add([&](ErrorCode c, const std::string&) { randomFailed = c; });
+    a->onCreateRoomFailed.Add([&](ErrorCode c, const std::string&) { createFailed = c; });
     ASSERT_TRUE(a->JoinRoom("FRIENDnone"));
     ASSERT_TRUE(Frames({a.get()}, [&] { return joinFailed != ErrorCode::Ok; }));
     EXPECT_EQ(joinFailed, ErrorCode::RoomNotFound);
@@ -150,8 +150,8 @@ TEST_F(RoomsClient, FailuresArriveAsTheirOwnReports) {
     // Leaving brings the client back to the master server.
     int arrivals = 0;
     bool left = false;
-    b->onLeftRoom = [&] { left = true; };
-    b->onConnectedToMaster = [&] { ++arrivals; };
+    b->onLeftRoom.Add([&] { left = true; });
+    b->onConnectedToMaster.Add([&] { ++arrivals; });
     ASSERT_TRUE(b->LeaveRoom());
     ASSERT_TRUE(Frames({b.get()}, [&] { return arrivals == 1; }));
     EXPECT_TRUE(left);
@@ -163,7 +163,7 @@ TEST_F(RoomsClient, HeldMessagesWaitAndArriveInOrder) {
     auto b = Connected("b");
     Pair(*a, *b, "hold");
     std::vector<std::int64_t> calls;
-    b->onRemoteCall = [&](const msg::RemoteCallEvent& e) { calls.push_back(*e.args.AsInt()); };
+    b->onRemoteCall.Add([&](const msg::RemoteCallEvent& e) { calls.push_back(*e.args.AsInt()); });
     b->SetMessageQueueRunning(false);
     for (int i = 0; i < 5; ++i) {
         ASSERT_TRUE(a->RemoteCall(0, "RPCspawn", Value(i)));
@@ -189,7 +189,7 @@ TEST_F(RoomsClient, DisconnectsCarryTheirCause) {
         reason = r;
         ended = true;
     };
-    bad.onDisconnected = record;
+    bad.onDisconnected.Add(record);
     ASSERT_TRUE(bad.Connect("127.0.0.1", server_->Port(), "1.01", "p", "not-a-token"));
     ASSERT_TRUE(Frames({&bad}, [&] { return ended; }));
     EXPECT_EQ(cause, DisconnectCause::Refused);
@@ -200,7 +200,7 @@ TEST_F(RoomsClient, DisconnectsCarryTheirCause) {
     auto a = Connected("a");
     std::int64_t now = 0;
     a->clock = [&now] { return now; };
-    a->onDisconnected = record;
+    a->onDisconnected.Add(record);
     a->SetBackgroundTimeoutSeconds(10);
     ended = false;
     a->SetPaused(true);
@@ -221,10 +221,10 @@ TEST(RoomsClientOffline, OneLocalRoomAnswersEverything) {
     bool arrived = false;
     std::int64_t master = 0;
     std::vector<std::string> events;
-    c.onConnectedToMaster = [&] { arrived = true; };
-    c.onJoinedRoom = [&](const RoomState& room) { master = room.master; };
-    c.onInstantiate = [&](const msg::ObjectCreated& o) { events.push_back(o.templateName); };
-    c.onRemoteCall = [&](const msg::RemoteCallEvent& e) { events.push_back(e.method); };
+    c.onConnectedToMaster.Add([&] { arrived = true; });
+    c.onJoinedRoom.Add([&](const RoomState& room) { master = room.master; });
+    c.onInstantiate.Add([&](const msg::ObjectCreated& o) { events.push_back(o.templateName); });
+    c.onRemoteCall.Add([&](const msg::RemoteCallEvent& e) { events.push_back(e.method); });
     ASSERT_TRUE(c.Connect("", 0, "1.01", "tutorial", ""));
     c.Service();
     ASSERT_TRUE(arrived);

@@ -16,24 +16,24 @@ struct Ending {
 };
 
 void Record(Client& c, Ending& e) {
-    c.onDisconnected = [&e](DisconnectCause cause, ErrorCode code, const std::string& reason) {
+    c.onDisconnected.Add([&e](DisconnectCause cause, ErrorCode code, const std::string& reason) {
         ++e.count;
         e.cause = cause;
         e.code = code;
         e.reason = reason;
-    };
+    });
 }
 
 // What a client sees of the others' calls and writes, as one ordered list.
 class Traffic {
   public:
     explicit Traffic(Client& c) {
-        c.onRemoteCall = [this](const msg::RemoteCallEvent& e) {
+        c.onRemoteCall.Add([this](const msg::RemoteCallEvent& e) {
             log.push_back("call " + std::to_string(*e.args.AsInt()));
-        };
-        c.onRoomPropertiesChanged = [this](const ValueMap& changed) {
+        });
+        c.onRoomPropertiesChanged.Add([this](const ValueMap& changed) {
             log.push_back("s0 " + std::to_string(*changed.at("s0").AsInt()));
-        };
+        });
     }
     std::vector<std::string> log;
 };
@@ -72,7 +72,7 @@ TEST_F(RoomClientConnection, PausedClientStaysInTheRoomAndGetsWhatArrivedMeanwhi
     Ending ending;
     Record(*b, ending);
     int aSawLeave = 0;
-    a->onPlayerLeft = [&](const RoomPlayer&) { ++aSawLeave; };
+    a->onPlayerLeft.Add([&](const RoomPlayer&) { ++aSawLeave; });
     b->SetBackgroundTimeoutSeconds(10);
     ASSERT_TRUE(b->RemoteCall(0, "RPCemotion", Value(-1)));
     b->SetPaused(true);
@@ -97,7 +97,7 @@ TEST_F(RoomClientConnection, PausedLongerThanTheBackgroundTimeOutEndsTheConnecti
     Ending ending;
     Record(*b, ending);
     int aSawLeave = 0;
-    a->onPlayerLeft = [&](const RoomPlayer&) { ++aSawLeave; };
+    a->onPlayerLeft.Add([&](const RoomPlayer&) { ++aSawLeave; });
     b->SetBackgroundTimeoutSeconds(0.3);
     b->SetPaused(true);
     // The server learns it while b is still paused, so the room does not wait for b.
@@ -140,7 +140,7 @@ TEST_F(RoomClientConnection, EndingsCarryTheirCause) {
         Ending ending;
         Record(*c, ending);
         bool arrived = false;
-        c->onConnectedToMaster = [&] { arrived = true; };
+        c->onConnectedToMaster.Add([&] { arrived = true; });
         c->Disconnect();
         EXPECT_FALSE(c->IsConnected());
         ASSERT_TRUE(c->Connect("127.0.0.1", server_->Port(), kVersion, "c", ""));
@@ -169,7 +169,7 @@ TEST_F(RoomClientConnection, ServerThatVanishesIsReportedAsLost) {
     auto a = std::make_unique<Client>();
     a->SetTransportTimeoutMs(500);
     bool arrived = false;
-    a->onConnectedToMaster = [&] { arrived = true; };
+    a->onConnectedToMaster.Add([&] { arrived = true; });
     ASSERT_TRUE(a->Connect("127.0.0.1", server_->Port(), kVersion, "a", ""));
     ASSERT_TRUE(Frames({a.get()}, [&] { return arrived; }));
     Ending ending;
@@ -196,12 +196,16 @@ TEST(RoomClientRegion, BestRegionIsMeasuredRememberedAndForgotten) {
         c.SetTransportTimeoutMs(300);
         int arrivals = 0;
         bool ended = false;
-        c.onConnectedToMaster = [&] { ++arrivals; };
-        c.onDisconnected = [&](DisconnectCause, ErrorCode, const std::string&) { ended = true; };
+        const auto arrival = c.onConnectedToMaster.Add([&] { ++arrivals; });
+        const auto ending = c.onDisconnected.Add(
+            [&](DisconnectCause, ErrorCode, const std::string&) { ended = true; });
         EXPECT_TRUE(c.ConnectToBestRegion("127.0.0.1", near.Port(), kVersion, "p", ""));
         EXPECT_TRUE(Frames({&c}, [&] { return arrivals > 0 || ended; }));
         FramesFor({&c}, 30);
         EXPECT_EQ(arrivals, ended ? 0 : 1);
+        // The counters are this call's own; a second call on the same client counts afresh.
+        c.onConnectedToMaster.Remove(arrival);
+        c.onDisconnected.Remove(ending);
         return !ended;
     };
 

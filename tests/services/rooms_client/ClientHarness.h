@@ -74,10 +74,10 @@ class ClientOnServer : public ::testing::Test {
         auto c = std::make_unique<Client>();
         c->SetTransportTimeoutMs(transportTimeoutMs);
         bool arrived = false;
-        c->onConnectedToMaster = [&arrived] { arrived = true; };
+        c->onConnectedToMaster.Add([&arrived] { arrived = true; });
         EXPECT_TRUE(c->Connect("127.0.0.1", server_->Port(), kVersion, id, ""));
         EXPECT_TRUE(Frames({c.get()}, [&] { return arrived; })) << id;
-        c->onConnectedToMaster = nullptr;
+        c->onConnectedToMaster.Clear();
         return c;
     }
 

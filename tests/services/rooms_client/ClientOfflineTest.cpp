@@ -10,18 +10,18 @@ TEST(RoomClientOffline, OneLocalRoomWithTheSameReports) {
     Client c;
     c.SetOfflineMode(true);
     std::vector<std::string> log;
-    c.onConnectedToMaster = [&] { log.push_back("master"); };
-    c.onJoinedRoom = [&](const RoomState& r) { log.push_back("joined " + r.name); };
-    c.onRoomPropertiesChanged = [&](const ValueMap& changed) {
-        log.push_back("props " + std::to_string(changed.size()));
-    };
-    c.onInstantiate = [&](const msg::ObjectCreated& o) { log.push_back("new " + o.templateName); };
-    c.onRemoteCall = [&](const msg::RemoteCallEvent& e) { log.push_back("call " + e.method); };
-    c.onDestroy = [&](const msg::ObjectDestroyed&) { log.push_back("destroyed"); };
-    c.onLeftRoom = [&] { log.push_back("left"); };
-    c.onDisconnected = [&](DisconnectCause cause, ErrorCode, const std::string&) {
+    c.onConnectedToMaster.Add([&] { log.push_back("master"); });
+    c.onJoinedRoom.Add([&](const RoomState& r) { log.push_back("joined " + r.name); });
+    c.onRoomPropertiesChanged.Add(
+        [&](const ValueMap& changed) { log.push_back("props " + std::to_string(changed.size())); });
+    c.onInstantiate.Add(
+        [&](const msg::ObjectCreated& o) { log.push_back("new " + o.templateName); });
+    c.onRemoteCall.Add([&](const msg::RemoteCallEvent& e) { log.push_back("call " + e.method); });
+    c.onDestroy.Add([&](const msg::ObjectDestroyed&) { log.push_back("destroyed"); });
+    c.onLeftRoom.Add([&] { log.push_back("left"); });
+    c.onDisconnected.Add([&](DisconnectCause cause, ErrorCode, const std::string&) {
         log.push_back(cause == DisconnectCause::ClientDisconnect ? "bye" : "lost");
-    };
+    });
 
     ASSERT_TRUE(c.Connect("", 0, kVersion, "tutorial", ""));
     EXPECT_TRUE(log.empty());  // reports only inside Service

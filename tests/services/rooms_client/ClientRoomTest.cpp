@@ -22,7 +22,7 @@ TEST_F(RoomClientInRoom, ArrivalCountsPingAndJoin) {
     EXPECT_LT(a->RoundTripMs(), 100);
 
     RoomState joined;
-    a->onJoinedRoom = [&](const RoomState& r) { joined = r; };
+    a->onJoinedRoom.Add([&](const RoomState& r) { joined = r; });
     ASSERT_TRUE(a->CreateRoom("arena", GameRoomOptions(), false));
     EXPECT_FALSE(a->CreateRoom("again", GameRoomOptions(), false));  // one operation at a time
     ASSERT_TRUE(Frames({a.get()}, [&] { return a->InRoom(); }));
@@ -34,7 +34,7 @@ TEST_F(RoomClientInRoom, ArrivalCountsPingAndJoin) {
 
     auto b = Arrive("b");
     std::vector<std::string> entered;
-    a->onPlayerEntered = [&](const RoomPlayer& p) { entered.push_back(p.playerId); };
+    a->onPlayerEntered.Add([&](const RoomPlayer& p) { entered.push_back(p.playerId); });
     ASSERT_TRUE(b->JoinRoom("arena"));
     ASSERT_TRUE(Frames({a.get(), b.get()}, [&] { return b->InRoom() && !entered.empty(); }));
     EXPECT_EQ(entered, std::vector<std::string>{"b"});
@@ -66,9 +66,9 @@ TEST_F(RoomClientInRoom, RefusedOperationsArriveAsTheirOwnReportsAndLeaveTheClie
             codes.push_back(code);
         };
     };
-    c->onJoinRoomFailed = record("join");
-    c->onJoinRandomFailed = record("random");
-    c->onCreateRoomFailed = record("create");
+    c->onJoinRoomFailed.Add(record("join"));
+    c->onJoinRandomFailed.Add(record("random"));
+    c->onCreateRoomFailed.Add(record("create"));
     const std::vector<std::function<bool()>> attempts = {
         [&] { return c->JoinRoom("FRIENDnone"); },
         [&] { return c->JoinRoom("FRIENDabc"); },
@@ -94,12 +94,12 @@ TEST_F(RoomClientInRoom, WriterSeesItsWriteInsideTheCallAndOthersGetOneReport) {
 
     std::vector<ValueMap> aReports;
     Value c1SeenByReport;
-    a->onRoomPropertiesChanged = [&](const ValueMap& changed) {
+    a->onRoomPropertiesChanged.Add([&](const ValueMap& changed) {
         aReports.push_back(changed);
         c1SeenByReport = a->Room().properties.at("C1");
-    };
+    });
     std::vector<ValueMap> bReports;
-    b->onRoomPropertiesChanged = [&](const ValueMap& changed) { bReports.push_back(changed); };
+    b->onRoomPropertiesChanged.Add([&](const ValueMap& changed) { bReports.push_back(changed); });
 
     const ValueMap write{{"C1", Value(1)}, {"li", Value(ValueArray{Value(1), Value(2)})}};
     ASSERT_TRUE(a->SetRoomProperties(write));
@@ -123,14 +123,14 @@ TEST_F(RoomClientInRoom, WriterSeesItsWriteInsideTheCallAndOthersGetOneReport) {
 
     // Player properties: the writer's copy and report at once, the others one report.
     std::vector<std::pair<std::int64_t, ValueMap>> aPlayerReports;
-    a->onPlayerPropertiesChanged = [&](const RoomPlayer& p, const ValueMap& changed) {
+    a->onPlayerPropertiesChanged.Add([&](const RoomPlayer& p, const ValueMap& changed) {
         aPlayerReports.emplace_back(p.actor, changed);
-    };
+    });
     int bOwnReports = 0;
-    b->onPlayerPropertiesChanged = [&](const RoomPlayer& p, const ValueMap&) {
+    b->onPlayerPropertiesChanged.Add([&](const RoomPlayer& p, const ValueMap&) {
         EXPECT_EQ(p.properties.at("pn"), Value(40));
         ++bOwnReports;
-    };
+    });
     const ValueMap mine{{"pn", Value(40)}, {"r", Value("1523.7")}};
     ASSERT_TRUE(b->SetLocalPlayerProperties(mine));
     EXPECT_EQ(bOwnReports, 1);
@@ -147,8 +147,8 @@ TEST_F(RoomClientInRoom, OnlyTheMasterWritesRoomProperties) {
     Meet({a.get(), b.get()}, "rules");
     int aReports = 0;
     int bReports = 0;
-    a->onRoomPropertiesChanged = [&](const ValueMap&) { ++aReports; };
-    b->onRoomPropertiesChanged = [&](const ValueMap&) { ++bReports; };
+    a->onRoomPropertiesChanged.Add([&](const ValueMap&) { ++aReports; });
+    b->onRoomPropertiesChanged.Add([&](const ValueMap&) { ++bReports; });
 
     EXPECT_FALSE(b->SetRoomProperties({{"C1", Value(4)}}));
     FramesFor({a.get(), b.get()}, 100);
@@ -173,11 +173,11 @@ TEST_F(RoomClientInRoom, MasterSwitchesOnLeaveAndOnRequest) {
     Meet({a.get(), b.get(), c.get()}, "masters");
     std::vector<std::int64_t> bSaw;
     std::vector<std::int64_t> cSaw;
-    b->onMasterSwitched = [&](std::int64_t m) { bSaw.push_back(m); };
-    c->onMasterSwitched = [&](std::int64_t m) { cSaw.push_back(m); };
+    b->onMasterSwitched.Add([&](std::int64_t m) { bSaw.push_back(m); });
+    c->onMasterSwitched.Add([&](std::int64_t m) { cSaw.push_back(m); });
 
     int aArrivals = 0;
-    a->onConnectedToMaster = [&] { ++aArrivals; };
+    a->onConnectedToMaster.Add([&] { ++aArrivals; });
     ASSERT_TRUE(a->LeaveRoom());
     ASSERT_TRUE(Frames({a.get(), b.get(), c.get()},
                        [&] { return aArrivals == 1 && bSaw.size() == 1 && cSaw.size() == 1; }));
@@ -206,9 +206,9 @@ TEST_F(RoomClientInRoom, RemoteCallsArriveInOneOrderAtEveryClient) {
     Meet(all, "calls");
     std::vector<std::vector<std::pair<std::int64_t, std::int64_t>>> seen(3);
     for (std::size_t i = 0; i < all.size(); ++i) {
-        all[i]->onRemoteCall = [&seen, i](const msg::RemoteCallEvent& e) {
+        all[i]->onRemoteCall.Add([&seen, i](const msg::RemoteCallEvent& e) {
             seen[i].emplace_back(e.sender, *e.args.AsInt());
-        };
+        });
     }
     constexpr int kRounds = 20;
     for (int n = 0; n < kRounds; ++n) {
@@ -240,7 +240,7 @@ TEST_F(RoomClientInRoom, LateJoinerCreatesTheCachedObjects) {
     ASSERT_TRUE(a->Instantiate("Tank", Vec3{1, 2, 3}, Quat{0, 0, 0, 1}, 0, tankData, false));
     ASSERT_TRUE(a->Instantiate("Food", Vec3{4, 5, 6}, Quat{0, 0, 0, 1}, 1, Value(7), true));
     std::vector<msg::ObjectCreated> aCreated;
-    a->onInstantiate = [&](const msg::ObjectCreated& o) { aCreated.push_back(o); };
+    a->onInstantiate.Add([&](const msg::ObjectCreated& o) { aCreated.push_back(o); });
     ASSERT_TRUE(Frames({a.get()}, [&] { return aCreated.size() == 2; }));
     EXPECT_EQ(aCreated[0].owner, 1);
     EXPECT_EQ(aCreated[1].owner, 0);  // room-owned
@@ -248,11 +248,11 @@ TEST_F(RoomClientInRoom, LateJoinerCreatesTheCachedObjects) {
     auto b = Arrive("b");
     std::vector<std::string> order;
     std::vector<msg::ObjectCreated> bCreated;
-    b->onJoinedRoom = [&](const RoomState&) { order.push_back("joined"); };
-    b->onInstantiate = [&](const msg::ObjectCreated& o) {
+    b->onJoinedRoom.Add([&](const RoomState&) { order.push_back("joined"); });
+    b->onInstantiate.Add([&](const msg::ObjectCreated& o) {
         order.push_back(o.templateName);
         bCreated.push_back(o);
-    };
+    });
     ASSERT_TRUE(b->JoinRoom("objects"));
     ASSERT_TRUE(Frames({a.get(), b.get()}, [&] { return bCreated.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"joined", "Tank", "Food"}));
@@ -263,7 +263,7 @@ TEST_F(RoomClientInRoom, LateJoinerCreatesTheCachedObjects) {
 
     // The creator leaves: its tank goes, the room's food stays and the master moves on.
     std::vector<std::int64_t> destroyed;
-    b->onDestroy = [&](const msg::ObjectDestroyed& d) { destroyed.push_back(d.viewId); };
+    b->onDestroy.Add([&](const msg::ObjectDestroyed& d) { destroyed.push_back(d.viewId); });
     ASSERT_TRUE(a->LeaveRoom());
     ASSERT_TRUE(Frames({a.get(), b.get()}, [&] { return b->IsMasterClient(); }));
     FramesFor({a.get(), b.get()}, 50);
@@ -274,7 +274,7 @@ TEST_F(RoomClientInRoom, LateJoinerCreatesTheCachedObjects) {
     ASSERT_TRUE(c->JoinRoom("objects"));
     ASSERT_TRUE(Frames({b.get(), c.get()}, [&] { return c->InRoom(); }));
     std::vector<msg::OwnershipChanged> changes;
-    c->onOwnershipChanged = [&](const msg::OwnershipChanged& o) { changes.push_back(o); };
+    c->onOwnershipChanged.Add([&](const msg::OwnershipChanged& o) { changes.push_back(o); });
     ASSERT_TRUE(b->TransferOwnership(aCreated[1].viewId, c->LocalActor()));
     ASSERT_TRUE(Frames({b.get(), c.get()}, [&] { return !changes.empty(); }));
     EXPECT_EQ(changes[0].owner, c->LocalActor());
@@ -285,13 +285,13 @@ TEST_F(RoomClientInRoom, TransformsReachTheOthersOnly) {
     auto b = Arrive("b");
     Meet({a.get(), b.get()}, "moves");
     std::int64_t viewId = 0;
-    a->onInstantiate = [&](const msg::ObjectCreated& o) { viewId = o.viewId; };
+    a->onInstantiate.Add([&](const msg::ObjectCreated& o) { viewId = o.viewId; });
     ASSERT_TRUE(a->Instantiate("Tank", {}, Quat{0, 0, 0, 1}, 0, Value(), false));
     ASSERT_TRUE(Frames({a.get(), b.get()}, [&] { return viewId != 0; }));
     int aGot = 0;
     std::vector<msg::TransformEvent> bGot;
-    a->onTransform = [&](const msg::TransformEvent&) { ++aGot; };
-    b->onTransform = [&](const msg::TransformEvent& e) { bGot.push_back(e); };
+    a->onTransform.Add([&](const msg::TransformEvent&) { ++aGot; });
+    b->onTransform.Add([&](const msg::TransformEvent& e) { bGot.push_back(e); });
     ASSERT_TRUE(a->SendTransform(viewId, Vec3{1, 0, 2}, Quat{0, 0, 0, 1}));
     ASSERT_TRUE(Frames({a.get(), b.get()}, [&] { return !bGot.empty(); }));
     EXPECT_EQ(bGot[0].viewId, viewId);

@@ -14,13 +14,6 @@ constexpr int kKeepAliveStepMs = 20;
 // Events taken from the transport per pump; the rest wait for the next one.
 constexpr int kMaxEventsPerPump = 4096;
 
-template <typename F, typename... A>
-void Call(const F& callback, A&&... args) {
-    if (callback) {
-        callback(std::forward<A>(args)...);
-    }
-}
-
 void Apply(ValueMap& target, const ValueMap& changes) {
     for (const auto& [key, value] : changes) {
         if (value.IsNil()) {
@@ -459,7 +452,7 @@ void Client::Finish(const Incoming& end) {
         arrivalPending_ = false;
         ResetRoom();
     }
-    Call(onDisconnected, end.cause, end.code, end.reason);
+    onDisconnected(end.cause, end.code, end.reason);
 }
 
 void Client::ResetRoom() {
@@ -532,7 +525,7 @@ void Client::Dispatch(const msg::Message& message) {
                 stats_ = m;
                 if (arrivalPending_ && state_ == State::OnMaster) {
                     arrivalPending_ = false;
-                    Call(onConnectedToMaster);
+                    onConnectedToMaster();
                 }
             } else if constexpr (std::is_same_v<T, msg::Regions>) {
                 if (discovery_ == Discovery::FetchList) {
@@ -542,7 +535,7 @@ void Client::Dispatch(const msg::Message& message) {
                         FinishDiscovery(std::nullopt);
                     }
                 }
-                Call(onRegionList, m.names, m.addresses);
+                onRegionList(m.names, m.addresses);
             } else if constexpr (std::is_same_v<T, msg::JoinedRoom>) {
                 ResetRoom();
                 room_.name = m.name;
@@ -568,7 +561,7 @@ void Client::Dispatch(const msg::Message& message) {
                     localProperties_ = self->second.properties;
                 }
                 state_ = State::InRoom;
-                Call(onJoinedRoom, room_);
+                onJoinedRoom(room_);
             } else if constexpr (std::is_same_v<T, msg::OperationFailed>) {
                 const auto op = static_cast<msg::MessageType>(m.operation);
                 const auto code = static_cast<ErrorCode>(m.code);
@@ -582,67 +575,67 @@ void Client::Dispatch(const msg::Message& message) {
                     handingOver_ = false;
                 }
                 if (op == msg::MessageType::CreateRoom) {
-                    Call(onCreateRoomFailed, code, m.reason);
+                    onCreateRoomFailed(code, m.reason);
                 } else if (op == msg::MessageType::JoinRoom) {
-                    Call(onJoinRoomFailed, code, m.reason);
+                    onJoinRoomFailed(code, m.reason);
                 } else if (op == msg::MessageType::JoinRandom) {
-                    Call(onJoinRandomFailed, code, m.reason);
+                    onJoinRandomFailed(code, m.reason);
                 } else {
-                    Call(onOperationFailed, op, code, m.reason);
+                    onOperationFailed(op, code, m.reason);
                 }
             } else if constexpr (std::is_same_v<T, msg::LeftRoom>) {
                 ResetRoom();
                 state_ = State::OnMaster;
                 arrivalPending_ = true;
-                Call(onLeftRoom);
+                onLeftRoom();
             } else if constexpr (std::is_same_v<T, msg::PlayerEntered>) {
                 RoomPlayer p;
                 p.actor = m.actor;
                 p.playerId = m.playerId;
                 p.properties = m.properties;
                 room_.players[p.actor] = p;
-                Call(onPlayerEntered, p);
+                onPlayerEntered(p);
             } else if constexpr (std::is_same_v<T, msg::PlayerLeft>) {
                 auto it = room_.players.find(m.actor);
                 if (it != room_.players.end()) {
                     const RoomPlayer gone = it->second;
                     room_.players.erase(it);
-                    Call(onPlayerLeft, gone);
+                    onPlayerLeft(gone);
                 }
             } else if constexpr (std::is_same_v<T, msg::PlayerInactive>) {
                 auto it = room_.players.find(m.actor);
                 if (it != room_.players.end()) {
                     it->second.active = false;
-                    Call(onPlayerInactive, it->second);
+                    onPlayerInactive(it->second);
                 }
             } else if constexpr (std::is_same_v<T, msg::RoomPropertiesChanged>) {
                 Apply(room_.properties, m.properties);
-                Call(onRoomPropertiesChanged, m.properties);
+                onRoomPropertiesChanged(m.properties);
             } else if constexpr (std::is_same_v<T, msg::PlayerPropertiesChanged>) {
                 auto it = room_.players.find(m.actor);
                 if (it != room_.players.end()) {
                     Apply(it->second.properties, m.properties);
-                    Call(onPlayerPropertiesChanged, it->second, m.properties);
+                    onPlayerPropertiesChanged(it->second, m.properties);
                 }
             } else if constexpr (std::is_same_v<T, msg::RoomOptionsChanged>) {
                 room_.maxPlayers = m.maxPlayers;
                 room_.visible = m.visible;
                 room_.open = m.open;
-                Call(onRoomOptionsChanged, room_);
+                onRoomOptionsChanged(room_);
             } else if constexpr (std::is_same_v<T, msg::MasterChanged>) {
                 room_.master = m.master;
                 handingOver_ = false;
-                Call(onMasterSwitched, m.master);
+                onMasterSwitched(m.master);
             } else if constexpr (std::is_same_v<T, msg::ObjectCreated>) {
-                Call(onInstantiate, m);
+                onInstantiate(m);
             } else if constexpr (std::is_same_v<T, msg::ObjectDestroyed>) {
-                Call(onDestroy, m);
+                onDestroy(m);
             } else if constexpr (std::is_same_v<T, msg::OwnershipChanged>) {
-                Call(onOwnershipChanged, m);
+                onOwnershipChanged(m);
             } else if constexpr (std::is_same_v<T, msg::RemoteCallEvent>) {
-                Call(onRemoteCall, m);
+                onRemoteCall(m);
             } else if constexpr (std::is_same_v<T, msg::TransformEvent>) {
-                Call(onTransform, m);
+                onTransform(m);
             }
         },
         message);
@@ -794,7 +787,7 @@ bool Client::SetRoomProperties(const ValueMap& changes) {
         return false;
     }
     Apply(room_.properties, changes);
-    Call(onRoomPropertiesChanged, changes);
+    onRoomPropertiesChanged(changes);
     return true;
 }
 
@@ -814,7 +807,7 @@ bool Client::SetLocalPlayerProperties(const ValueMap& changes) {
         Apply(it->second.properties, changes);
         self = it->second;
     }
-    Call(onPlayerPropertiesChanged, self, changes);
+    onPlayerPropertiesChanged(self, changes);
     return true;
 }
 

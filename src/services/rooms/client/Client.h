@@ -18,6 +18,7 @@
 #include "services/rooms/client/RegionPinger.h"
 #include "services/rooms/client/RoomOptions.h"
 #include "services/rooms/client/RoomState.h"
+#include "services/rooms/client/Signal.h"
 #include "services/rooms/protocol/ErrorCode.h"
 #include "services/rooms/protocol/Messages.h"
 
@@ -46,30 +47,29 @@ class Client {
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    // --- reports
-    std::function<void()> onConnectedToMaster;  // after connecting and after every leave
-    std::function<void(const RoomState&)> onJoinedRoom;
-    std::function<void(ErrorCode, const std::string&)> onJoinRoomFailed;
-    std::function<void(ErrorCode, const std::string&)> onJoinRandomFailed;
-    std::function<void(ErrorCode, const std::string&)> onCreateRoomFailed;
-    std::function<void(msg::MessageType, ErrorCode, const std::string&)> onOperationFailed;
-    std::function<void()> onLeftRoom;
-    std::function<void(DisconnectCause, ErrorCode, const std::string&)> onDisconnected;
-    std::function<void(const RoomPlayer&)> onPlayerEntered;
-    std::function<void(const RoomPlayer&)> onPlayerLeft;
-    std::function<void(const RoomPlayer&)> onPlayerInactive;
-    std::function<void(std::int64_t master)> onMasterSwitched;
-    std::function<void(const ValueMap& changed)> onRoomPropertiesChanged;
-    std::function<void(const RoomPlayer&, const ValueMap& changed)> onPlayerPropertiesChanged;
-    std::function<void(const RoomState&)> onRoomOptionsChanged;
-    std::function<void(const msg::RemoteCallEvent&)> onRemoteCall;
-    std::function<void(const msg::ObjectCreated&)> onInstantiate;
-    std::function<void(const msg::ObjectDestroyed&)> onDestroy;
-    std::function<void(const msg::OwnershipChanged&)> onOwnershipChanged;
-    std::function<void(const msg::TransformEvent&)> onTransform;
-    std::function<void(const std::vector<std::string>& names,
-                       const std::vector<std::string>& addresses)>
-        onRegionList;
+    // --- reports: each is a multicast signal, so several parts of the game can listen
+    Signal<> onConnectedToMaster;  // after connecting and after every leave
+    Signal<const RoomState&> onJoinedRoom;
+    Signal<ErrorCode, const std::string&> onJoinRoomFailed;
+    Signal<ErrorCode, const std::string&> onJoinRandomFailed;
+    Signal<ErrorCode, const std::string&> onCreateRoomFailed;
+    Signal<msg::MessageType, ErrorCode, const std::string&> onOperationFailed;
+    Signal<> onLeftRoom;
+    Signal<DisconnectCause, ErrorCode, const std::string&> onDisconnected;
+    Signal<const RoomPlayer&> onPlayerEntered;
+    Signal<const RoomPlayer&> onPlayerLeft;
+    Signal<const RoomPlayer&> onPlayerInactive;
+    Signal<std::int64_t> onMasterSwitched;  // the new master
+    Signal<const ValueMap&> onRoomPropertiesChanged;
+    Signal<const RoomPlayer&, const ValueMap&> onPlayerPropertiesChanged;
+    Signal<const RoomState&> onRoomOptionsChanged;
+    Signal<const msg::RemoteCallEvent&> onRemoteCall;
+    Signal<const msg::ObjectCreated&> onInstantiate;
+    Signal<const msg::ObjectDestroyed&> onDestroy;
+    Signal<const msg::OwnershipChanged&> onOwnershipChanged;
+    Signal<const msg::TransformEvent&> onTransform;
+    // names, addresses
+    Signal<const std::vector<std::string>&, const std::vector<std::string>&> onRegionList;
 
     // --- connection
     // Starts connecting; false when the address is bad or a connection is already up.
