@@ -63,15 +63,20 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     const Vector3 t = to.normalized();
     if (f.sqrMagnitude() == 0.0f || t.sqrMagnitude() == 0.0f)
         return identity;
-    const float dot = Vector3::Dot(f, t);
-    if (dot >= 1.0f - 1e-6f)
-        return identity;
-    if (dot <= -1.0f + 1e-6f) {
+    // (f x t, 1 + f.t), normalised, turns f onto t about their common perpendicular. 1 + f.t is
+    // taken as |f + t|^2 / 2, which keeps its precision near opposite directions.
+    const Vector3 c = Vector3::Cross(f, t);
+    const float w = 0.5f * (f + t).sqrMagnitude();
+    const bool opposite = Vector3::Dot(f, t) < 0.0f;
+    if (opposite && c.sqrMagnitude() < 1e-14f) {
+        // No plane float can tell: a true half turn.
         const Vector3 axis = AnyPerpendicular(f);
         return {axis.x, axis.y, axis.z, 0.0f};
     }
-    const Vector3 c = Vector3::Cross(f, t);
-    return Normalize({c.x, c.y, c.z, 1.0f + dot});
+    // Near opposite the cross product is small and its rounding tilts it off the plane
+    // perpendicular to f, which would swing the result far off; put it back in that plane.
+    const Vector3 axis = opposite ? c - f * Vector3::Dot(c, f) : c;
+    return Normalize({axis.x, axis.y, axis.z, w});
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {

@@ -56,6 +56,13 @@ Vector3 Vector3::RotateTowards(Vector3 current, Vector3 target, float maxDegrees
     const float length = Mathf::MoveTowards(lengthA, lengthB, maxMagnitudeDelta);
     if (theta < 1e-5f)
         return dirA * length;
+    if (maxDegreesDelta < 0.0f) {
+        // Turning away ends at the direction opposite the target.
+        const float away = -maxDegreesDelta * Mathf::Deg2Rad;
+        if (away >= Mathf::PI - theta)
+            return -dirB * length;
+        return TurnDirection(dirA, dirB, -away) * length;
+    }
     const float turn = Mathf::Min(theta, maxDegreesDelta * Mathf::Deg2Rad);
     if (turn >= theta)
         return dirB * length;

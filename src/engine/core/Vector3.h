@@ -83,7 +83,8 @@ struct Vector3 {
     static Vector3 Slerp(Vector3 a, Vector3 b, float t);
     static Vector3 SlerpUnclamped(Vector3 a, Vector3 b, float t);
     // Turns current's direction towards target's by at most maxDegreesDelta and moves its
-    // length by at most maxMagnitudeDelta.
+    // length by at most maxMagnitudeDelta. A negative maxDegreesDelta turns away, at most to the
+    // direction opposite target's.
     static Vector3 RotateTowards(Vector3 current, Vector3 target, float maxDegreesDelta,
                                  float maxMagnitudeDelta);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "MathExpect.h"
 
 using engine::Quaternion;
@@ -136,6 +138,35 @@ TEST(QuaternionFromToRotation, TakesFromOntoTo) {
     Quaternion::FromToRotation(Vector3::forward, Vector3::back).ToAngleAxis(angle, axis);
     EXPECT_NEAR(Vector3::Dot(axis, Vector3::forward), 0, 1e-6);
     EXPECT_NEAR(axis.magnitude(), 1, 1e-6);
+}
+
+// Directions a hair apart, or a hair off opposite: the turn must still be the exact shortest
+// one, as far as float resolves it, or whatever aligns itself by small steps never moves.
+TEST(QuaternionFromToRotation, StaysExactForTinyTurnsAndNearOpposites) {
+    const Vector3 cases[][2] = {
+        {{1, 0, 0}, {1, 0.001f, 0}},      {{0, 0, 1}, {0.0001f, 0, 1}},
+        {{0, 1, 0}, {0, 1, -0.0001f}},    {{0, 0, 1}, {0.00001f, 0, 1}},
+        {{1, 1, 1}, {1, 1, 1.001f}},      {{0.3f, -2, 5}, {0.3f, -2.001f, 5}},
+        {{0, 0, 1}, {-0.001f, 0, -1}},    {{1, 0, 0}, {-1, 0.0001f, 0}},
+        {{0, 1, 0}, {0.00002f, -1, 0}},   {{1, 2, 3}, {-1, -2.002f, -3}},
+        {{1, 2, 3}, {-0.99999f, -2, -3}}, {{0.3f, -2, 5}, {-0.2999f, 2, -5}},
+        {{0, 0, 1}, {0, 0, -1}},          {{1, 2, 3}, {-2, -4, -6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c[0] << " -> " << c[1]);
+        const Quaternion q = Quaternion::FromToRotation(c[0], c[1]);
+        EXPECT_TRUE(Near(q * c[0].normalized(), c[1].normalized(), 1e-6f));
+        // The turn is as large as the angle between them, so it is the shortest one.
+        const double fx = c[0].x, fy = c[0].y, fz = c[0].z, tx = c[1].x, ty = c[1].y, tz = c[1].z;
+        const double cx = fy * tz - fz * ty, cy = fz * tx - fx * tz, cz = fx * ty - fy * tx;
+        const double between =
+            std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), fx * tx + fy * ty + fz * tz);
+        const double half = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z);
+        EXPECT_NEAR(2 * std::atan2(half, std::abs(double(q.w))), between, 1e-6);
+    }
+    // The small turn about Z.
+    EXPECT_TRUE(Near(Quaternion::FromToRotation({1, 0, 0}, {1, 0.001f, 0}),
+                     {0, 0, 0.0005f, 0.99999988f}, 1e-7f));
 }
 
 TEST(QuaternionSlerp, HalfwayClampedAndShortestArc) {

@@ -99,6 +99,44 @@ TEST(Vector3Interpolation, RotateTowardsLimitsTurnAndLength) {
     EXPECT_TRUE(Near(Vector3::RotateTowards({0, 0, 1}, {0, 0, 5}, 10, 1), {0, 0, 2}));
 }
 
+// A negative step turns away from the target, and stops once it points exactly opposite.
+TEST(Vector3Interpolation, RotateTowardsWithANegativeStepTurnsAwayUpToOpposite) {
+    struct Case {
+        Vector3 current;
+        Vector3 target;
+        float degrees;
+        float maxMagnitude;
+        Vector3 expected;
+    };
+    const float d = 3.0f * kHalfSqrt2;
+    const Case cases[] = {
+        {{0, 0, 1}, {1, 0, 0}, -200, 0, {-1, 0, 0}},
+        {{0, 0, 1}, {1, 0, 0}, -90, 0, {-1, 0, 0}},
+        {{0, 0, 1}, {1, 0, 0}, -89, 0, {-0.9998477f, 0, 0.0174524f}},
+        {{0, 0, 1}, {1, 0, 0}, -30, 0, {-0.5f, 0, 0.8660254f}},
+        {{0, 0, 2}, {4, 0, 0}, -45, 1, {-d, 0, d}},
+        {{0, 0, 2}, {4, 0, 0}, -720, 10, {-4, 0, 0}},
+        // 60 degrees apart, so 120 to turn away.
+        {{0, 1, 0}, {0, 0.5f, -0.8660254f}, -130, 0, {0, -0.5f, 0.8660254f}},
+        {{0, 1, 0}, {0, 0.5f, -0.8660254f}, -100, 0, {0, -0.1736482f, 0.9848078f}},
+        {{0, 1, 0}, {0, 0.5f, -0.8660254f}, -20, 0, {0, 0.9396926f, 0.3420201f}},
+        {{1, 0, 0}, {-1, 0, 0}, -10, 0, {1, 0, 0}},  // already opposite
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.current << " -> " << c.target << " by " << c.degrees);
+        EXPECT_TRUE(Near(Vector3::RotateTowards(c.current, c.target, c.degrees, c.maxMagnitude),
+                         c.expected));
+    }
+    // Near opposite, a step smaller than the angle left turns by the step, a larger one stops.
+    const Vector3 target{0.01f, 0, -1};
+    const float left = 180.0f - Vector3::Angle(Vector3::forward, target);
+    const Vector3 small = Vector3::RotateTowards(Vector3::forward, target, -left * 0.5f, 0);
+    EXPECT_NEAR(Vector3::Angle(Vector3::forward, small), left * 0.5f, 1e-2f);
+    EXPECT_GT(Vector3::Angle(small, target), 180.0f - left);
+    EXPECT_TRUE(
+        Near(Vector3::RotateTowards(Vector3::forward, target, -2 * left, 0), -target.normalized()));
+}
+
 TEST(Vector3Geometry, AnglesProjectionsAndClamp) {
     EXPECT_NEAR(Vector3::Angle(Vector3::forward, Vector3::right), 90, 1e-4);
     EXPECT_NEAR(Vector3::Angle({1, 0, 0}, {1, 1, 0}), 45, 1e-4);
