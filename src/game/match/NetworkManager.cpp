@@ -143,6 +143,8 @@ void NetworkManager::Init() {
 void NetworkManager::Start() {
     sendRate = 16;
     sendRateOnSerialize = 16;
+    // Transform sends per object; every other message goes out when it is made.
+    client_->SetSerializationRate(sendRateOnSerialize);
 }
 
 void NetworkManager::Update() {

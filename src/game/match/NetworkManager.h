@@ -45,8 +45,8 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     // The stage of the room being created.
     int sg = 1;
 
-    // Rates the transport is meant to send at (per second); the room client sends as soon as
-    // it is serviced, so these are kept for the service's configuration only.
+    // Rates the transport is meant to send at (per second). The room client sends messages as
+    // soon as they are made; transforms are thinned to sendRateOnSerialize, set at Start.
     int sendRate = 0;
     int sendRateOnSerialize = 0;
 

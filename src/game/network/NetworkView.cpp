@@ -73,6 +73,8 @@ void NetworkView::Unbind() {
 void NetworkView::SetOwner(std::int64_t owner) {
     const std::int64_t before = ownerActorNr();
     owner_ = owner;
+    if (ownerActorNr() == before)
+        return;  // the master taking over a room object it already drove
     if (NetworkTransform* sync = synchroniser())
         sync->OnOwnerChanged();
     onOwnerChanged(ownerActorNr(), before);
