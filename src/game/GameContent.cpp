@@ -1,0 +1,25 @@
+#include "game/GameContent.h"
+
+#include "engine/content/ContentLibrary.h"
+#include "game/common/GameLayers.h"
+
+namespace zephurra {
+
+// Each subsystem registers the component types it defines.
+void RegisterTankContentTypes();
+void RegisterBodyContentTypes();
+void RegisterMatchContentTypes();
+
+void GameContent::RegisterAll() {
+    RegisterTankContentTypes();
+    RegisterBodyContentTypes();
+    RegisterMatchContentTypes();
+}
+
+bool GameContent::Setup(const std::filesystem::path& assetsDir) {
+    GameLayers::Apply();
+    RegisterAll();
+    return engine::ContentLibrary::Mount(assetsDir);
+}
+
+}  // namespace zephurra
