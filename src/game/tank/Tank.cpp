@@ -78,9 +78,9 @@ bool BoolAt(const rooms::ValueArray& values, std::size_t index) {
     return flag != nullptr && *flag;
 }
 
-// The landscape camera views the field from its side; the view manager tracks the orientation.
+// The view manager will track the orientation; until it does, the screen's shape decides.
 bool IsPortrait() {
-    return engine::Screen::height() >= engine::Screen::width();
+    return engine::Screen::height() > engine::Screen::width();
 }
 
 // "/e0" .. "/e4" name an emoticon; anything else is chat text.
@@ -134,11 +134,19 @@ void Tank::Awake() {
     networkTransform_ = GetComponent<NetworkTransform>();
     if (engine::Rigidbody* body = rigidbody_.get())
         body->SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
-    if (engine::Camera* camera = engine::Camera::main())
-        m_Cam = camera->transform();
+    MainCamera();
     if (GameManager* game = GameManager::instance())
         game->UpdateTreeBend();
     RegisterReceivers();
+}
+
+engine::Transform* Tank::MainCamera() {
+    // A stage may bring its camera after the tank.
+    if (!m_Cam) {
+        if (engine::Camera* camera = engine::Camera::main())
+            m_Cam = camera->transform();
+    }
+    return m_Cam.get();
 }
 
 void Tank::RegisterReceivers() {
@@ -203,7 +211,8 @@ bool Tank::Init(const rooms::Value& data, bool isMine) {
     const int lastWeapon = std::max(0, static_cast<int>(shellTemplates.size()) - 1);
     weaponID = std::clamp(IntAt(d, 5, 0), 0, lastWeapon);
     wp = WeaponParam::CreateFromID(weaponID);
-    bulletUnit = bulletMaxValue / wp.magazine;
+    if (wp.magazine > 0)
+        bulletUnit = bulletMaxValue / wp.magazine;
 
     catID = IntAt(d, 6, 0);
     decoID = IntAt(d, 7, 0);
@@ -255,10 +264,7 @@ bool Tank::Init(const rooms::Value& data, bool isMine) {
     if (UserUI* ui = userUI_.get())
         ui->init(NickName, entitiy(), isPlayer, static_cast<int>(wp.magazine));
 
-    const int team = IntAt(d, 3, 0);
-    setBodyColor(team);
-    indexInTeam = IntAt(d, 4, 0);
-    teamID = team < 2 ? team : 0;
+    setTeamID(IntAt(d, 3, 0), IntAt(d, 4, 0));
 
     engine::Log::Infof("TANK INIT ====={} isPlayer={} isAI={} {}", ID, isPlayer, isAI, NickName);
 
@@ -286,7 +292,8 @@ bool Tank::Init(const rooms::Value& data, bool isMine) {
 void Tank::setTeamID(int team, int index) {
     setBodyColor(team);
     indexInTeam = index;
-    teamID = team < 2 ? team : 0;
+    // 2 is a lobby tank without a team yet; it counts as team 0, as anything else would.
+    teamID = team == 1 ? 1 : 0;
 }
 
 void Tank::setBodyColor(int n) {
@@ -684,7 +691,7 @@ void Tank::DriveLocalPlayer() {
     h = engine::VirtualInput::GetAxis("Horizontal");
     v = engine::VirtualInput::GetAxis("Vertical");
 
-    const engine::Transform* cam = m_Cam.get();
+    const engine::Transform* cam = MainCamera();
     const Vector3 camForward = cam != nullptr ? cam->forward() : Vector3::forward;
     const Vector3 camRight = cam != nullptr ? cam->right() : Vector3::right;
     m_CamForward = Vector3{camForward.x, 0.0f, camForward.z}.normalized();
@@ -729,8 +736,10 @@ void Tank::PushPose() {
 }
 
 void Tank::UpdateCamera() {
-    engine::Transform* cam = m_Cam.get();
-    if (!isPlayer || cam == nullptr)
+    if (!isPlayer)
+        return;
+    engine::Transform* cam = MainCamera();
+    if (cam == nullptr)
         return;
     const float s = teamID == 0 ? 1.0f : -1.0f;
     const Vector3 body = entityPosition();

@@ -21,7 +21,6 @@
 #include "engine/core/Event.h"
 #include "engine/core/Quaternion.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Template.h"
 #include "engine/core/Vector3.h"
 #include "engine/tween/Tween.h"
 #include "game/network/INetworkInstantiated.h"
@@ -178,6 +177,7 @@ class Tank : public engine::Component, public INetworkInstantiated {
 
   private:
     void RegisterReceivers();
+    engine::Transform* MainCamera();
     void Fire(engine::Vector3 target);
     void UpdateCamera();
     void DriveLocalPlayer();

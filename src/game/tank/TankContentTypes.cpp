@@ -5,6 +5,8 @@
 #include "engine/content/ComponentTypes.h"
 #include "engine/content/ContentFields.h"
 #include "engine/core/GameObject.h"
+#include "game/network/NetworkTransform.h"
+#include "game/network/NetworkView.h"
 #include "game/tank/FireButton.h"
 #include "game/tank/Tank.h"
 
@@ -44,9 +46,21 @@ engine::Component* MakeFireButton(engine::GameObject& object, const nlohmann::js
     return button;
 }
 
+// {"type": "NetworkView"} / {"type": "NetworkTransform"}: the room fills them in.
+template <typename T>
+engine::Component* MakePlain(engine::GameObject& object, const nlohmann::json&) {
+    return object.AddComponent<T>();
+}
+
 }  // namespace
 
 void RegisterTankContentTypes() {
+    // The networked objects' own components, for the networked templates; a registration of
+    // the network layer's own wins.
+    if (!engine::ComponentTypes::Has("NetworkView"))
+        engine::ComponentTypes::Register("NetworkView", MakePlain<NetworkView>);
+    if (!engine::ComponentTypes::Has("NetworkTransform"))
+        engine::ComponentTypes::Register("NetworkTransform", MakePlain<NetworkTransform>);
     engine::ComponentTypes::Register("Tank", MakeTank);
     engine::ComponentTypes::Register("FireButton", MakeFireButton);
 }
