@@ -1,0 +1,155 @@
+#include "game/ui/HudTemplates.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "game/ui/EmoticonUI.h"
+#include "game/ui/GameView.h"
+#include "game/ui/UserUI.h"
+
+namespace zephurra {
+namespace {
+
+using engine::UiFactory;
+using engine::Vector2;
+
+constexpr int kEmoticonCount = 5;
+
+void MoveTo(engine::Component* element, Vector2 anchoredPosition) {
+    engine::RectTransform::Of(*element)->SetAnchoredPosition(anchoredPosition);
+}
+
+// Widgets that only show things let the pointer through to the fire control below.
+engine::Text* Label(std::string name, engine::Transform* parent, int fontSize, Vector2 size,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+    engine::Text* text = UiFactory::CreateText(std::move(name), parent, "", fontSize, size);
+    text->alignment = alignment;
+    text->raycastTarget = false;
+    return text;
+}
+
+engine::Image* Picture(std::string name, engine::Transform* parent, Vector2 size,
+                       engine::Color color = engine::Color::white) {
+    engine::Image* image = UiFactory::CreateImage(std::move(name), parent, size, color);
+    image->raycastTarget = false;
+    return image;
+}
+
+engine::Image* Meter(std::string name, engine::Transform* parent, Vector2 size,
+                     engine::Color color) {
+    engine::Image* meter = Picture(std::move(name), parent, size, color);
+    // Scaled along x from its left end.
+    UiFactory::Place(*meter->rectTransform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f},
+                     Vector2::zero, size);
+    return meter;
+}
+
+engine::GameObject* BuildGameView() {
+    engine::GameObject* root = engine::GameObject::Create("GameView");
+    UiFactory::Stretch(*engine::RectTransform::Of(*root));
+
+    engine::Image* top =
+        Picture("damage_top", root->transform(), {0.0f, 160.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    UiFactory::Place(*top->rectTransform(), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, Vector2::zero,
+                     {0.0f, 160.0f});
+    engine::Image* bottom =
+        Picture("damage_bottom", root->transform(), {0.0f, 160.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    UiFactory::Place(*bottom->rectTransform(), {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f},
+                     Vector2::zero, {0.0f, 160.0f});
+
+    engine::GameObject* container = UiFactory::CreateElement("container", root->transform());
+    UiFactory::Stretch(*engine::RectTransform::Of(*container));
+    engine::Transform* c = container->transform();
+
+    engine::GameObject* header = UiFactory::CreateElement("header", c, {600.0f, 100.0f});
+    Label("timerText", header->transform(), 48, {160.0f, 80.0f});
+    engine::Text* s0 = Label("s0", header->transform(), 56, {120.0f, 80.0f});
+    s0->text = "0";
+    s0->rectTransform()->SetAnchoredPosition({-150.0f, 0.0f});
+    engine::Text* s1 = Label("s1", header->transform(), 56, {120.0f, 80.0f});
+    s1->text = "0";
+    s1->rectTransform()->SetAnchoredPosition({150.0f, 0.0f});
+
+    Picture("ready", c, {420.0f, 160.0f});
+    Picture("go", c, {420.0f, 160.0f});
+    engine::Image* over = Picture("matchOver", c, {600.0f, 160.0f});
+    UiFactory::Stretch(*Label("txt", over->transform(), 64, {0.0f, 0.0f})->rectTransform());
+
+    engine::Image* kill = Picture("kill", c, {300.0f, 50.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
+    kill->gameObject()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    engine::Text* killText = Label("killText", kill->transform(), 28, {0.0f, 0.0f});
+    UiFactory::Stretch(*killText->rectTransform());
+    killText->horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
+
+    Label("noAmmoText", c, 36, {400.0f, 120.0f});
+    engine::Image* spawn = Picture("spawn", c, {480.0f, 220.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
+    UiFactory::Stretch(*Label("spawnText", spawn->transform(), 36, {0.0f, 0.0f})->rectTransform());
+
+    engine::Text* log = Label("logText", c, 22, {460.0f, 400.0f}, engine::TextAnchor::UpperLeft);
+    log->rectTransform()->SetPivot({0.0f, 1.0f});
+    Label("suddenDeath", c, 56, {600.0f, 100.0f});
+
+    engine::GameObject* panel = BuildEmoticonPanel(c);
+    UiFactory::Place(*engine::RectTransform::Of(*panel), {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f},
+                     {-20.0f, 20.0f}, {400.0f, 300.0f});
+
+    root->AddComponent<GameView>();
+    return root;
+}
+
+engine::GameObject* BuildUserUI() {
+    engine::GameObject* root = UiFactory::CreateElement("UserUI", nullptr, {160.0f, 70.0f});
+    engine::Transform* t = root->transform();
+    Label("NameText", t, 20, {200.0f, 26.0f})->rectTransform()->SetAnchoredPosition({0.0f, 24.0f});
+
+    engine::Image* bulletBG = Picture("BulletMeterBG", t, {120.0f, 12.0f}, engine::Color::black);
+    bulletBG->rectTransform()->SetAnchoredPosition({0.0f, -18.0f});
+    Meter("BulletMeter", bulletBG->transform(), {120.0f, 12.0f}, {1.0f, 0.8f, 0.2f, 0.5f});
+    Meter("BulletUnitMeter", bulletBG->transform(), {120.0f, 12.0f}, {1.0f, 0.8f, 0.2f, 1.0f});
+
+    engine::Image* lifeBG = Picture("LifeMeterBG", t, {120.0f, 14.0f}, engine::Color::black);
+    Meter("LifeMeter", lifeBG->transform(), {120.0f, 14.0f}, UserUI::lifeColor);
+
+    Label("Food", t, 22, {60.0f, 26.0f})->rectTransform()->SetAnchoredPosition({90.0f, 0.0f});
+    Picture("emotion", t, {80.0f, 80.0f})->rectTransform()->SetAnchoredPosition({0.0f, 80.0f});
+
+    root->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    root->AddComponent<UserUI>();
+    return root;
+}
+
+}  // namespace
+
+engine::GameObject* BuildEmoticonPanel(engine::Transform* parent) {
+    engine::GameObject* panel = UiFactory::CreateElement("EmotionUI", parent, {400.0f, 300.0f});
+    engine::Transform* p = panel->transform();
+    MoveTo(UiFactory::CreateButton("openBtn", p, {90.0f, 90.0f}), {150.0f, -100.0f});
+    MoveTo(UiFactory::CreateButton("chatBtn", p, {160.0f, 60.0f}), {-100.0f, -115.0f});
+    engine::Image* window =
+        UiFactory::CreateImage("window", p, {400.0f, 200.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
+    MoveTo(window, {0.0f, 40.0f});
+    for (int i = 0; i < kEmoticonCount; ++i) {
+        MoveTo(
+            UiFactory::CreateButton("btn" + std::to_string(i), window->transform(), {70.0f, 70.0f}),
+            {-160.0f + 80.0f * static_cast<float>(i), 20.0f});
+    }
+    MoveTo(UiFactory::CreateButton("closeBtn", window->transform(), {50.0f, 50.0f}, "x"),
+           {175.0f, 75.0f});
+    panel->AddComponent<EmoticonUI>();
+    return panel;
+}
+
+void RegisterHudTemplates() {
+    engine::Resources::RegisterTemplate("view/GameView", BuildGameView);
+    engine::Resources::RegisterTemplate("UserUI", BuildUserUI);
+}
+
+}  // namespace zephurra
