@@ -25,7 +25,9 @@ using engine::Transform;
 using engine::Vector3;
 
 int Shell::ShellLayerMask() {
-    return engine::LayerMask::GetMask("Default", "TankEntity", "MapObj");
+    // The local player's body sits on a layer of its own; enemy shells must still hit it on
+    // this client, or the master's own tank could never be hit by the bots it reports for.
+    return engine::LayerMask::GetMask("Default", "TankEntity", "MapObj", "PlayerTankEntity");
 }
 
 void Shell::Awake() {

@@ -65,7 +65,8 @@ class Shell : public engine::Component {
     void Awake() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
-    // The masks shells sweep against.
+    // The layers shells sweep against: ground, tank bodies (the local player's included) and
+    // map pieces.
     static int ShellLayerMask();
     // Casts along one frame's step; false when it meets nothing.
     static bool Sweep(engine::Vector3 from, engine::Vector3 step, int layerMask,
