@@ -8,9 +8,6 @@
 
 #include "engine/physics/Collider.h"
 
-class btTriangleIndexVertexArray;
-class btBvhTriangleMeshShape;
-
 namespace engine {
 
 class MeshCollider : public Collider {
@@ -21,20 +18,18 @@ class MeshCollider : public Collider {
     // Three indices per triangle; a mesh with out-of-range indices or a count not a multiple
     // of three is refused (logged, false) and the old mesh kept.
     bool SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles);
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<int>& triangles() const { return triangles_; }
+    const std::vector<Vector3>& vertices() const;
+    const std::vector<int>& triangles() const;
 
   protected:
     detail::ShapeParams shapeParams() const override;
     std::unique_ptr<btCollisionShape> CreateShape(Vector3 worldScale) const override;
 
   private:
-    std::vector<Vector3> vertices_;
-    std::vector<int> triangles_;
     std::uint64_t revision_ = 0;
-    // Built once per mesh and shared by the scaled shapes made from it.
-    std::shared_ptr<btTriangleIndexVertexArray> arrays_;
-    std::shared_ptr<btBvhTriangleMeshShape> bvh_;
+    // Shared with the world's shapes, which may outlive a replaced mesh until the next sync.
+    std::shared_ptr<const std::vector<Vector3>> vertices_;
+    std::shared_ptr<const std::vector<int>> triangles_;
 };
 
 }  // namespace engine
