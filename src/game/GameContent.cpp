@@ -2,6 +2,7 @@
 
 #include "engine/content/ContentLibrary.h"
 #include "game/common/GameLayers.h"
+#include "game/ui/HudTemplates.h"
 
 namespace zephurra {
 
@@ -19,6 +20,7 @@ void GameContent::RegisterAll() {
 bool GameContent::Setup(const std::filesystem::path& assetsDir) {
     GameLayers::Apply();
     RegisterAll();
+    RegisterHudTemplates();
     return engine::ContentLibrary::Mount(assetsDir);
 }
 

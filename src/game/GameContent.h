@@ -11,8 +11,8 @@ class GameContent {
   public:
     // Registers the game's component types (idempotent; the registry is process-wide).
     static void RegisterAll();
-    // Layers, component types, and the asset folder mounted for the current engine; false when
-    // the folder cannot be mounted (logged).
+    // Layers, component types, the code-built HUD templates and the asset folder, for the
+    // current engine; false when the folder cannot be mounted (logged).
     static bool Setup(const std::filesystem::path& assetsDir);
 };
 
