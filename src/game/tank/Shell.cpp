@@ -57,12 +57,14 @@ bool Shell::hasAuthority() const {
     if (authorityInTutorial() && ViewManager::currentView == VIEW::TutorialView)
         return true;
     const Tank* tank = _tank.get();
-    if (tank == nullptr || tank->networkView() == nullptr)
+    // A shooter that is no room object (yet) has no client that speaks for it.
+    const NetworkView* view = tank != nullptr ? tank->networkView() : nullptr;
+    if (view == nullptr || !view->bound())
         return false;
     // Bots are driven by the master, so the master reports their hits.
     if (tank->isAI)
         return NetworkObjects::IsMasterClient();
-    return ownerID() == NetworkObjects::LocalActor();
+    return view->ownerActorNr() == NetworkObjects::LocalActor();
 }
 
 bool Shell::Sweep(Vector3 from, Vector3 step, int layerMask, engine::RaycastHit& hit) {

@@ -13,6 +13,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/tank/HsvColor.h"
+#include "game/tank/Imprint.h"
 #include "game/tank/TankEntity.h"
 #include "game/tank/TurretRotation.h"
 
@@ -275,11 +276,20 @@ TEST_F(TankEntityTest, CatTextureAndDecorationWithItsEars) {
     hat.itemId = "deco4";
     hat.customData = R"({"ear": "60"})";
     backend::CatalogItem plain;
-    plain.itemId = "deco5";
+    plain.itemId = "deco77";
     plain.customData = R"({"name": {"en": "Ribbon"}})";
     DataManager::CatalogItems = std::vector<backend::CatalogItem>{hat, plain};
 
+    // A decoration of the assets sits under the cat with a material of its own.
+    entity->SetDeco(2);
+    ASSERT_EQ(entity->cat()->childCount(), 1);
+    EXPECT_EQ(entity->cat()->GetChild(0)->name(), "deco2");
+    ASSERT_NE(entity->decoMaterial(), nullptr);
+    EXPECT_EQ(entity->decoMaterial()->GetTexture("_BaseMap"),
+              engine::Resources::Load<engine::Texture>("deco/deco2"));
+
     entity->SetDeco(4);
+    Step();  // the previous decoration goes at the end of the frame
     ASSERT_EQ(entity->cat()->childCount(), 1);
     EXPECT_EQ(entity->cat()->GetChild(0)->name(), "hat");
     ASSERT_NE(entity->decoMaterial(), nullptr);
@@ -297,9 +307,9 @@ TEST_F(TankEntityTest, CatTextureAndDecorationWithItsEars) {
     EXPECT_FLOAT_EQ(entity->catRenderer()->GetBlendShapeWeight(0), 0.0f);
 
     // Found in the catalog but without "ear", or not drawn at all: the ears stand up.
-    entity->SetDeco(5);
+    entity->SetDeco(77);
     EXPECT_FLOAT_EQ(entity->catRenderer()->GetBlendShapeWeight(0), 0.0f);
-    EXPECT_EQ(entity->decoMaterial(), nullptr);  // no "deco/deco5" object
+    EXPECT_EQ(entity->decoMaterial(), nullptr);  // no "deco/deco77" object
 
     // Only a catalog item numbered 0 with an "ear" folds the ears of a cat without decoration.
     backend::CatalogItem zero;
@@ -331,6 +341,27 @@ TEST_F(TankEntityTest, CountsTheBushesItIsIn) {
     EXPECT_EQ(entity->hideLayerCount(), 0);
     Step(2);
     EXPECT_EQ(entity->hideLayerCount(), 1);
+}
+
+TEST_F(BodyFixture, ImprintFadesOutOnItsOwnMaterial) {
+    engine::GameObject* mark = engine::GameObject::Create("mark");
+    auto shared = std::make_shared<engine::Material>();
+    shared->SetColorMain(Color::red);
+    mark->AddComponent<engine::MeshRenderer>()->SetMaterial(shared);
+    auto* imprint = mark->AddComponent<Imprint>();
+    Step();  // Start
+    ASSERT_NE(imprint->material(), nullptr);
+    EXPECT_NE(imprint->material(), shared);
+    EXPECT_EQ(shared->color(), Color::red);
+    ExpectColor(imprint->material()->color(), Color{1, 1, 1, 0.5f}, "start");
+    Step(3);  // 0.1 s: the fade has not begun
+    EXPECT_NEAR(imprint->material()->color().a, 0.5f, 0.02f);
+    Step(15);  // halfway
+    const float half = imprint->material()->color().a;
+    EXPECT_GT(half, 0.05f);
+    EXPECT_LT(half, 0.45f);
+    Step(15);  // 1.1 s
+    ExpectColor(imprint->material()->color(), Color{1, 1, 1, 0}, "faded");
 }
 
 }  // namespace
