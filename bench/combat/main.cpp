@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const nlohmann::json document = {
+    const nlohmann::ordered_json document = {
         {"tanks", options.tanks},
         {"stage", options.stage},
         {"simulatedSeconds", options.seconds},

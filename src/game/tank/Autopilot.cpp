@@ -40,8 +40,11 @@ AutopilotView Autopilot::Look(const Tank& self) {
         // A hidden enemy is not on screen; a dead one is a wreck.
         if (other == &self || other->teamID == self.teamID || other->isDead || other->isHidden)
             continue;
-        view.enemies.push_back(
-            {other->ID, other->entityPosition(), self.CheckLineOfFire(other) == other});
+        // The line matters only to a shot, so only within reach is it looked at.
+        const Vector3 at = other->entityPosition();
+        const float reach = 1.2f * self.wp.range;
+        const bool near = (at - view.position).sqrMagnitude() < reach * reach;
+        view.enemies.push_back({other->ID, at, near && self.CheckLineOfFire(other) == other});
     }
     return view;
 }

@@ -22,7 +22,8 @@ namespace zephurra {
 struct AutopilotContact {
     int id = 0;
     engine::Vector3 position;
-    // Nothing of the map stands between the barrel and this tank (or the weapon lobs).
+    // Nothing of the map stands between the barrel and this tank (or the weapon lobs); the
+    // components that see the battle look only within reach of the weapon.
     bool lineOfFire = true;
 };
 
