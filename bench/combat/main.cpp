@@ -8,7 +8,6 @@
 
 int main(int argc, char** argv) {
     zephurra::bench::CombatOptions options;
-    options.assetsDir = ZEPHURRA_BENCH_ASSETS_DIR;
     bool json = false;
     bool log = false;
 
@@ -26,9 +25,8 @@ int main(int argc, char** argv) {
     app.add_option("--stage", options.stage, "Stage scene")->capture_default_str();
     app.add_option("--seed", options.seed, "Seed of the tanks' looks, weapons and plans")
         ->capture_default_str();
-    app.add_option("--assets", options.assetsDir, "Assets folder")
-        ->envname("ZEPHURRA_ASSETS_DIR")
-        ->capture_default_str();
+    app.add_option("--assets", options.assetsDir,
+                   "Assets folder (default: ZEPHURRA_ASSETS_DIR, else the source tree's)");
     app.add_flag("--json", json, "Print the figures as one JSON document only");
     app.add_flag("--log", log, "Write the game's log lines to standard error (dropped otherwise)");
     CLI11_PARSE(app, argc, argv);

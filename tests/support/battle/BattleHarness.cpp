@@ -1,11 +1,9 @@
 #include "battle/BattleHarness.h"
 
-#include <cstdlib>
 #include <thread>
 
 #include "engine/content/Stage.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
@@ -15,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiFactory.h"
 #include "game/GameContent.h"
+#include "game/common/AssetDirectory.h"
 #include "game/match/GameManager.h"
 #include "game/match/MatchPlayerData.h"
 #include "game/match/NetworkManager.h"
@@ -30,14 +29,6 @@
 #include "services/rooms/client/Client.h"
 
 namespace zephurra::test {
-namespace {
-
-std::filesystem::path DefaultAssets() {
-    const char* source = std::getenv("ZEPHURRA_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "assets";
-}
-
-}  // namespace
 
 rooms::Value TankSpec::CreationData() const {
     return rooms::Value(rooms::ValueArray{rooms::Value(id), rooms::Value(name), rooms::Value(isAI),
@@ -48,7 +39,7 @@ rooms::Value TankSpec::CreationData() const {
 
 BattleHarness::BattleHarness(Options options) : options_(std::move(options)) {
     if (options_.assetsDir.empty())
-        options_.assetsDir = DefaultAssets();
+        options_.assetsDir = AssetDirectory::Get();
 
     // Every process-wide value of the match code back at its start.
     NetworkManager::searchGameMode = options_.mode;

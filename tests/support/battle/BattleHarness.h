@@ -62,7 +62,7 @@ struct BattleTally {
 class BattleHarness {
   public:
     struct Options {
-        // Empty: $ZEPHURRA_SOURCE_DIR/assets.
+        // Empty: the game's asset folder (AssetDirectory).
         std::filesystem::path assetsDir;
         std::string stage = "stage1";
         // "host:port" of a room server; empty plays offline.
