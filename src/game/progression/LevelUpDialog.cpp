@@ -1,0 +1,126 @@
+#include "game/progression/LevelUpDialog.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "game/common/LanguageHelper.h"
+#include "game/common/SoundManager.h"
+
+namespace zephurra {
+namespace {
+
+using engine::UiFactory;
+using engine::Vector2;
+
+constexpr float kOpenScale = 0.8f;
+constexpr float kOpenSeconds = 0.4f;
+
+engine::Text* TextAt(engine::Transform* root, std::string_view path) {
+    engine::Transform* found = root->Find(path);
+    return found != nullptr ? found->gameObject()->GetComponent<engine::Text>() : nullptr;
+}
+
+}  // namespace
+
+engine::GameObject* LevelUpDialog::BuildTemplate() {
+    engine::GameObject* root = UiFactory::CreateElement("LevelUpDialog", nullptr);
+    UiFactory::Stretch(*engine::RectTransform::Of(*root));
+    // The background takes every touch, so nothing under the dialog can be pressed.
+    engine::Image* shade = root->AddComponent<engine::Image>();
+    shade->color = {0.0f, 0.0f, 0.0f, 0.69f};
+
+    engine::GameObject* container =
+        UiFactory::CreateElement("container", root->transform(), {600.0f, 520.0f});
+    engine::Image* bg = UiFactory::CreateImage("bg", container->transform(), {600.0f, 520.0f});
+    engine::Transform* b = bg->transform();
+    UiFactory::CreateText("reward", b, "", 64, {300.0f, 90.0f})
+        ->rectTransform()
+        ->SetAnchoredPosition({40.0f, 20.0f});
+    UiFactory::CreateImage("icon", b, {80.0f, 80.0f})
+        ->rectTransform()
+        ->SetAnchoredPosition({-120.0f, 20.0f});
+    UiFactory::CreateText("text2", b, "", 32, {300.0f, 50.0f})
+        ->rectTransform()
+        ->SetAnchoredPosition({0.0f, 110.0f});
+    engine::RectTransform::Of(
+        *UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK"))
+        ->SetAnchoredPosition({0.0f, -200.0f});
+
+    LevelUpDialog* dialog = root->AddComponent<LevelUpDialog>();
+    dialog->currenySprites = {engine::Resources::Load<engine::Sprite>("texture/iconCA"),
+                              engine::Resources::Load<engine::Sprite>("texture/iconGO")};
+    return root;
+}
+
+void LevelUpDialog::Awake() {
+    if (engine::Transform* yes = transform()->Find("container/btn_yes")) {
+        if (auto* button = yes->gameObject()->GetComponent<engine::Button>())
+            button->onClick.Add([this] { OnClickYes(); });
+    }
+}
+
+void LevelUpDialog::Init(const std::string& reward, const std::string& currency,
+                         std::function<void()> callback) {
+    _callback = std::move(callback);
+    engine::Transform* root = transform();
+    if (engine::Text* text = TextAt(root, "container/bg/reward"))
+        text->text = reward;
+    if (engine::Transform* panel = root->Find("container")) {
+        panel->SetLocalScale({kOpenScale, kOpenScale, 1.0f});
+        engine::Tween::Scale(panel, engine::Vector3::one, kOpenSeconds)
+            .SetEase(engine::Ease::OutBack);
+    }
+    if (engine::Transform* icon = root->Find("container/bg/icon")) {
+        if (auto* image = icon->gameObject()->GetComponent<engine::Image>())
+            image->sprite = currenySprites[currency == "CA" ? 0 : 1];
+    }
+    SoundManager::Play(SoundType::levelup);
+    if (engine::Text* text = TextAt(root, "container/bg/text2"))
+        text->text = LanguageHelper::GetText(TextType::Reward);
+    _instance = this;
+    clickable = true;
+}
+
+void LevelUpDialog::OnClickYes() {
+    Close();
+    Destroy(gameObject());
+}
+
+bool LevelUpDialog::CheckClick() {
+    if (!clickable)
+        return false;
+    clickable = false;
+    OnClickYes();
+    return true;
+}
+
+bool LevelUpDialog::hide() {
+    LevelUpDialog* dialog = _instance.get();
+    return dialog != nullptr && dialog->CheckClick();
+}
+
+void LevelUpDialog::Close() {
+    std::function<void()> callback = std::move(_callback);
+    _callback = nullptr;
+    if (callback)
+        callback();
+}
+
+void LevelUpDialog::OnDisable() {
+    if (_instance.get() == this)
+        _instance = nullptr;
+    clickable = false;
+}
+
+void LevelUpDialog::OnDestroy() {
+    Close();
+}
+
+}  // namespace zephurra
