@@ -105,6 +105,16 @@ std::string NetworkManager::DoubleText(double value) {
     return fmt::format("{:.15G}", value);
 }
 
+std::string NetworkManager::NickName(const rooms::RoomPlayer& player) {
+    const auto it = player.properties.find(kNickNameKey);
+    const std::string* name = it != player.properties.end() ? it->second.AsString() : nullptr;
+    return name != nullptr ? *name : std::string();
+}
+
+std::string NetworkManager::LocalNickName() {
+    return DataManager::DisplayName.value_or("");
+}
+
 NetworkManager::NetworkManager() = default;
 NetworkManager::~NetworkManager() = default;
 
@@ -149,6 +159,10 @@ void NetworkManager::Start() {
 
 void NetworkManager::Update() {
     client_->Service();
+}
+
+void NetworkManager::OnApplicationPause(bool paused) {
+    client_->SetPaused(paused);
 }
 
 void NetworkManager::OnDestroy() {
@@ -197,6 +211,8 @@ void NetworkManager::updatePlayerProperties() {
     PlayerCustomProps["lv"] = rooms::Value(std::to_string(DataManager::lv));
     PlayerCustomProps["r"] = rooms::Value(DoubleText(DataManager::glickoPlayer.Rating));
     PlayerCustomProps["d"] = rooms::Value(DoubleText(DataManager::glickoPlayer.RatingDeviation));
+    if (const std::string name = LocalNickName(); !name.empty())
+        PlayerCustomProps[kNickNameKey] = rooms::Value(name);
     if (!client_->SetLocalPlayerProperties(PlayerCustomProps))
         engine::Log::Warning("updatePlayerProperties: not connected");
 }

@@ -40,6 +40,13 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     // General decimal text of a double, up to 15 significant digits.
     static std::string DoubleText(double value);
 
+    // The room service's name of a player, published with the player's properties under this
+    // key when the player has a display name (none reads as the empty name).
+    static constexpr const char* kNickNameKey = "nick";
+    static std::string NickName(const rooms::RoomPlayer& player);
+    // The local player's name: the profile's display name.
+    static std::string LocalNickName();
+
     rooms::ValueMap PlayerCustomProps;
     std::string regionStr;
     // The stage of the room being created.
@@ -66,6 +73,8 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // The room client keeps the connection alive in the background for its time-out.
+    void OnApplicationPause(bool paused) override;
 
     rooms::Client& client() { return *client_; }
     // The networked objects of the client's room (NetworkObjects reaches it).
