@@ -17,9 +17,10 @@
 
 #include <malloc.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <thread>
@@ -28,13 +29,6 @@ namespace {
 
 // Free heap a request thread keeps for the next request instead of returning it at once.
 constexpr int kKeptFreeHeapBytes = 16 << 20;
-
-backend::HttpApi* runningApi = nullptr;
-
-void OnSignal(int) {
-    if (runningApi != nullptr)
-        runningApi->Stop();
-}
 
 void Log(const std::string& level, const std::string& line) {
     char stamp[32];
@@ -71,6 +65,30 @@ std::size_t UsableCpus() {
     return static_cast<std::size_t>(std::max(1, CPU_COUNT(&set)));
 }
 
+// Descriptors beyond the connection limit: the database pool, the log, the listener.
+constexpr rlim_t kSpareDescriptors = 256;
+
+// Raises the soft descriptor limit far enough for the connection limit (up to the hard limit);
+// the highest connection count the limit then allows.
+std::size_t RaiseDescriptorLimit(std::size_t connections, std::size_t databaseConnections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return connections;
+    const rlim_t wanted = connections + databaseConnections + kSpareDescriptors;
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t reserved = databaseConnections + kSpareDescriptors;
+    return limit.rlim_cur > reserved ? std::min<std::size_t>(connections, limit.rlim_cur - reserved)
+                                     : 1;
+}
+
+std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +120,10 @@ int main(int argc, char** argv) {
     std::string host = "127.0.0.1";
     int port = 8080;
     std::size_t threads = 16;
+    std::size_t ioThreads = 0;
+    double requestTimeout = 5;
+    double idleTimeout = 60;
+    std::size_t maxConnections = 10000;
     std::optional<std::size_t> concurrency;
     std::string digestWords;
     std::string seedDir;
@@ -111,9 +133,38 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     serve->add_option("--port", port, "port (0 picks a free one)")
         ->envname("ZEPHURRA_BACKEND_PORT")
+        ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    serve->add_option("--threads", threads, "request threads")
+    serve
+        ->add_option("--threads", threads, "worker threads for the requests' script and store work")
         ->envname("ZEPHURRA_BACKEND_THREADS")
+        ->check(CLI::Range(1, 4096))
+        ->capture_default_str();
+    serve
+        ->add_option("--io-threads", ioThreads,
+                     "threads that hold the connections and read and write HTTP (0: a quarter "
+                     "of the usable CPUs, 1 to 4)")
+        ->envname("ZEPHURRA_BACKEND_IO_THREADS")
+        ->check(CLI::Range(0, 64))
+        ->capture_default_str();
+    serve
+        ->add_option("--request-timeout", requestTimeout,
+                     "seconds a request's headers and body may take from its first byte, and "
+                     "its answer to be taken")
+        ->envname("ZEPHURRA_BACKEND_REQUEST_TIMEOUT")
+        ->check(CLI::Range(0.01, 3600.0))
+        ->capture_default_str();
+    serve
+        ->add_option("--idle-timeout", idleTimeout,
+                     "seconds a connection may wait for its next request before it is closed")
+        ->envname("ZEPHURRA_BACKEND_IDLE_TIMEOUT")
+        ->check(CLI::Range(0.01, 86400.0))
+        ->capture_default_str();
+    serve
+        ->add_option("--max-connections", maxConnections,
+                     "open connections; a connection beyond them gets 503 and is closed")
+        ->envname("ZEPHURRA_BACKEND_MAX_CONNECTIONS")
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     serve
         ->add_option("--concurrency", concurrency,
@@ -288,18 +339,24 @@ int main(int argc, char** argv) {
 
     if (settings.roomTokenSecret.empty())
         Log("WARN", "no room token secret: /v1/rooms/token answers 503");
-    backend::HttpApi api(core, threads, concurrency.value_or(2 * UsableCpus()));
-    const int bound = api.Bind(host, port);
+    backend::HttpServerSettings http;
+    http.workerThreads = threads;
+    http.ioThreads = ioThreads > 0 ? ioThreads : std::clamp<std::size_t>(UsableCpus() / 4, 1, 4);
+    http.requestTimeout = Milliseconds(requestTimeout);
+    http.idleTimeout = Milliseconds(idleTimeout);
+    http.maxConnections = RaiseDescriptorLimit(maxConnections, connections);
+    if (http.maxConnections < maxConnections)
+        Log("WARN", "the descriptor limit allows only " + std::to_string(http.maxConnections) +
+                        " connections of --max-connections " + std::to_string(maxConnections));
+    backend::HttpApi api(core, http, concurrency.value_or(2 * UsableCpus()));
+    std::string why;
+    const int bound = api.Bind(host, port, &why);
     if (bound < 0) {
-        Log("ERROR", "cannot listen on " + host + ":" + std::to_string(port));
+        Log("ERROR", why);
         return 1;
     }
-    runningApi = &api;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     Log("INFO", "zephurra-backend listening on " + host + ":" + std::to_string(bound));
-    const bool served = api.Run();
-    runningApi = nullptr;
+    api.Run();
     Log("INFO", "stopped");
-    return served ? 0 : 1;
+    return 0;
 }

@@ -87,15 +87,21 @@ std::string SpawnedServer::Start(const std::string& binary, const std::vector<st
     return {};
 }
 
-void SpawnedServer::Stop() {
+SpawnedServer::Stopped SpawnedServer::Stop() {
+    Stopped stopped;
     if (pid_ > 0) {
+        const auto started = std::chrono::steady_clock::now();
         kill(pid_, SIGTERM);
         bool reaped = false;
-        for (int i = 0; i < 250 && !reaped; ++i) {
-            reaped = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        int status = 0;
+        for (int i = 0; i < 5000 && !reaped; ++i) {
+            reaped = waitpid(pid_, &status, WNOHANG) == pid_;
             if (!reaped)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        stopped.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        stopped.clean = reaped && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         if (!reaped) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
@@ -106,6 +112,7 @@ void SpawnedServer::Stop() {
     pid_ = -1;
     outFd_ = -1;
     port_ = 0;
+    return stopped;
 }
 
 }  // namespace backend

@@ -17,7 +17,13 @@ class SpawnedServer {
     // the line that names its port; the error when it did not come.
     std::string Start(const std::string& binary, const std::vector<std::string>& flags,
                       const std::vector<int>& cpus);
-    void Stop();
+    // SIGTERM, and SIGKILL when the process is still there after 5 s.
+    struct Stopped {
+        double seconds = 0;
+        // Exited on SIGTERM with status 0.
+        bool clean = false;
+    };
+    Stopped Stop();
 
     int Port() const { return port_; }
 

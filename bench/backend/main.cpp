@@ -7,7 +7,9 @@
 
 #include "BenchPopulation.h"
 #include "CoreBenchClient.h"
+#include "HealthProbe.h"
 #include "HttpBenchClient.h"
+#include "IdleConnections.h"
 #include "LoadRunner.h"
 #include "SpawnedServer.h"
 
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -45,6 +48,7 @@ struct Options {
     std::size_t cores = 0;
     std::size_t serverThreads = 0;
     std::size_t connections = 0;
+    std::size_t idleConnections = 0;
     bool keepRateLimits = false;
     std::string connection = "keep-alive";
     bool jsonOutput = false;
@@ -65,6 +69,10 @@ constexpr WorkInfo kWorks[] = {
     {Work::kUpdateStats, "update_stats"},     {Work::kPurchase, "purchase_in_gold"},
     {Work::kTop, "leaderboard_top100"},       {Work::kAround, "leaderboard_around_player"},
 };
+
+// Connections the spawned server may hold beyond the idle ones and the clients (the probe,
+// clients reconnecting).
+constexpr std::size_t kSpareConnections = 256;
 
 std::string RandomHex(std::size_t digits) {
     std::random_device device;
@@ -312,6 +320,13 @@ class Run {
                 flags.insert(flags.end(), {"--rate-player", "0", "--rate-address", "0"});
             if (!options_.digestWords.empty())
                 flags.insert(flags.end(), {"--digest-words", options_.digestWords});
+            // Only with idle connections, so an older server without the setting can be
+            // measured on the other figures.
+            if (options_.idleConnections > 0)
+                flags.insert(flags.end(),
+                             {"--max-connections",
+                              std::to_string(options_.idleConnections + 2 * options_.clients +
+                                             kSpareConnections)});
             if (auto failed = server_.Start(options_.serverBinary, flags, serverCpus);
                 !failed.empty())
                 return failed;
@@ -360,8 +375,69 @@ class Run {
                 {"http", http.ToJson()},
                 {"inProcess", direct.ToJson()},
                 {"httpShareOfLimit", direct.perSecond > 0 ? http.perSecond / direct.perSecond : 0}};
+            if (options_.idleConnections > 0 && spawning) {
+                // The same http side again while the idle connections are open, with someone
+                // else asking /healthz beside the load.
+                backend::IdleConnections idle;
+                if (auto failed = idle.Open(server_.Port(), options_.idleConnections);
+                    !failed.empty())
+                    return "idle connections: " + failed;
+                backend::HealthProbe probe(url);
+                probe.Begin();
+                plan.cpus = clientCpus;
+                const auto withIdle = LoadRunner::Run(plan, [&](std::size_t c) {
+                    return MakeOperation(info.work,
+                                         std::make_shared<backend::HttpBenchClient>(
+                                             url, options_.connection == "keep-alive"),
+                                         c, context);
+                });
+                context.newDevicePrefix += "i";
+                auto& figure = figures[info.name];
+                figure["httpWithIdle"] = withIdle.ToJson();
+                figure["httpWithIdle"]["idleConnections"] = idle.Count();
+                figure["httpWithIdle"]["idleStillOpen"] = idle.StillOpen();
+                figure["healthzWithIdle"] = probe.Finish();
+                idle.Close();
+                // Once more without them: the database has grown meanwhile (sessions, ledger),
+                // so the share is taken against the mean of the runs before and after.
+                const auto after = LoadRunner::Run(plan, [&](std::size_t c) {
+                    return MakeOperation(info.work,
+                                         std::make_shared<backend::HttpBenchClient>(
+                                             url, options_.connection == "keep-alive"),
+                                         c, context);
+                });
+                context.newDevicePrefix += "a";
+                figure["httpAfterIdle"] = after.ToJson();
+                const double without = (http.perSecond + after.perSecond) / 2;
+                figure["idleShare"] = without > 0 ? withIdle.perSecond / without : 0;
+            }
         }
         out["figures"] = figures;
+        if (options_.idleConnections > 0 && spawning) {
+            // SIGTERM with the idle connections open and the clients buying: how long the
+            // server takes to answer what it has and leave.
+            backend::IdleConnections idle;
+            if (auto failed = idle.Open(server_.Port(), options_.idleConnections); !failed.empty())
+                return "idle connections: " + failed;
+            LoadRunner::Plan plan;
+            plan.clients = options_.clients;
+            plan.seconds = 1.5;
+            plan.cpus = clientCpus;
+            std::thread load([&] {
+                LoadRunner::Run(plan, [&](std::size_t c) {
+                    return MakeOperation(Work::kPurchase,
+                                         std::make_shared<backend::HttpBenchClient>(url, true), c,
+                                         context);
+                });
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            const auto stopped = server_.Stop();
+            load.join();
+            out["stopWithIdle"] = {{"idleConnections", idle.Count()},
+                                   {"activeClients", options_.clients},
+                                   {"seconds", stopped.seconds},
+                                   {"clean", stopped.clean}};
+        }
         out["aims"] = Aims(store_->Dialect(), options_, figures);
         return {};
     }
@@ -407,7 +483,23 @@ void PrintTable(const json& report) {
                         h["p99Ms"].get<double>(), d["perSecond"].get<double>(),
                         d["p50Ms"].get<double>(), d["p99Ms"].get<double>(),
                         figure["httpShareOfLimit"].get<double>());
+            if (figure.contains("httpWithIdle")) {
+                const auto& i = figure["httpWithIdle"];
+                const auto& probe = figure["healthzWithIdle"];
+                std::printf(
+                    "  %-28s %10.0f %8.2f %8.2f   share %.2f of http, /healthz p99 %.2f ms\n",
+                    ("  with " + std::to_string(i["idleConnections"].get<std::size_t>()) + " idle")
+                        .c_str(),
+                    i["perSecond"].get<double>(), i["p50Ms"].get<double>(),
+                    i["p99Ms"].get<double>(), figure["idleShare"].get<double>(),
+                    probe.value("p99Ms", 0.0));
+            }
         }
+        if (run.contains("stopWithIdle"))
+            std::printf("  SIGTERM with %zu idle connections: %.3f s%s\n",
+                        run["stopWithIdle"]["idleConnections"].get<std::size_t>(),
+                        run["stopWithIdle"]["seconds"].get<double>(),
+                        run["stopWithIdle"]["clean"].get<bool>() ? "" : " (not clean)");
         for (const auto& aim : run["aims"])
             std::cout << "  aim " << aim["figure"].get<std::string>()
                       << " >= " << aim["aimPerSecond"].get<double>() << "/s ("
@@ -455,6 +547,12 @@ int main(int argc, char** argv) {
     app.add_option("--connections", options.connections,
                    "database connections, server and in-process (0: max(8, clients))")
         ->capture_default_str();
+    app.add_option("--idle-connections", options.idleConnections,
+                   "with --spawn-server: measure each figure's http side again while this many "
+                   "keep-alive connections sit idle (one request each), with /healthz latency "
+                   "beside it, and once more after them; then SIGTERM the server with them open")
+        ->check(CLI::Range(0, 100'000))
+        ->capture_default_str();
     app.add_flag("--keep-rate-limits", options.keepRateLimits,
                  "start the spawned server with its default rate limits");
     app.add_option("--connection", options.connection,
@@ -490,12 +588,22 @@ int main(int argc, char** argv) {
             return 2;
         }
 
+    if (options.idleConnections > 0) {
+        const std::size_t wanted = options.idleConnections + 4 * options.clients + 1024;
+        if (backend::RaiseDescriptorLimit(wanted) < wanted) {
+            std::cerr << "the descriptor limit is below the " << wanted
+                      << " that --idle-connections needs\n";
+            return 2;
+        }
+    }
+
     json report = {{"tool", "zephurra-backend-bench"},
                    {"cpus", AllowedCpus().size()},
                    {"clients", options.clients},
                    {"seconds", options.seconds},
                    {"cores", options.cores},
                    {"connection", options.connection},
+                   {"idleConnections", options.idleConnections},
                    {"topCount", BenchClient::kTopCount},
                    {"aroundCount", BenchClient::kAroundCount},
                    {"runs", json::array()}};

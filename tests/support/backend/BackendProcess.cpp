@@ -40,21 +40,80 @@ BackendProcess::~BackendProcess() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-int BackendProcess::Command(const std::vector<std::string>& arguments) const {
+int BackendProcess::Command(const std::vector<std::string>& arguments, std::string* output) const {
     std::vector<std::string> all = {ZEPHURRA_BACKEND_BINARY};
     all.insert(all.end(), arguments.begin(), arguments.end());
     all.push_back("--database");
     all.push_back(DatabaseUrl());
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
     const pid_t child = fork();
     if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        if (output != nullptr) {
+            dup2(pipeFds[1], 1);
+            dup2(pipeFds[1], 2);
+        } else {
+            dup2(open("/dev/null", O_WRONLY), 1);
+        }
+        close(pipeFds[0]);
         auto argv = Argv(all);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(pipeFds[1]);
+    // Reads until the command closes its output, for at most 10 seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd fd{pipeFds[0], POLLIN, 0};
+        if (poll(&fd, 1, 100) <= 0)
+            continue;
+        char buffer[512];
+        const auto n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        if (output != nullptr)
+            output->append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
     int status = 0;
-    waitpid(child, &status, 0);
+    if (waitpid(child, &status, WNOHANG) != child) {
+        const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (waitpid(child, &status, WNOHANG) != child) {
+            if (std::chrono::steady_clock::now() > stopBy) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return -1;
+            }
+            usleep(10000);
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BackendProcess::SendTerminate() {
+    if (pid_ > 0)
+        kill(pid_, SIGTERM);
+}
+
+int BackendProcess::AwaitExit(std::chrono::milliseconds within) {
+    if (pid_ <= 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            Kill9();
+            return -1;
+        }
+        usleep(2000);
+    }
+    pid_ = -1;
+    port_ = 0;
+    if (outFd_ >= 0) {
+        close(outFd_);
+        outFd_ = -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,8 +45,14 @@ class BackendProcess {
     bool Start();
     void Kill9();
     void Stop();
-    // Runs another command of the binary on the same database; its exit code.
-    int Command(const std::vector<std::string>& arguments) const;
+    // Runs another command of the binary on the same database; its exit code (-1 when it ran
+    // for more than 10 s and was killed). output, when given, gets what it printed.
+    int Command(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+    // SIGTERM, without waiting.
+    void SendTerminate();
+    // The exit code once the process has ended, or -1 when it still ran after `within` (it is
+    // killed then).
+    int AwaitExit(std::chrono::milliseconds within);
 
     Answer Post(const std::string& path, const nlohmann::json& body,
                 const std::string& ticket = {});

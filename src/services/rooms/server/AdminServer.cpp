@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 #include <httplib.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "services/rooms/protocol/Messages.h"
@@ -28,15 +30,22 @@ Result<int> AdminServer::Start() {
     http_->Get("/regions", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(RegionsJson(), "application/json");
     });
+    // The library's default also sets SO_REUSEPORT, which would let a second server share the
+    // port; SO_REUSEADDR alone only lets a restart bind past connections in TIME_WAIT.
+    http_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     int port = config_.adminPort;
-    if (port == 0) {
-        port = http_->bind_to_any_port(config_.adminBind.c_str());
-        if (port <= 0) {
-            return Result<int>::Failure("cannot bind the admin port");
-        }
-    } else if (!http_->bind_to_port(config_.adminBind.c_str(), port)) {
-        return Result<int>::Failure(
-            fmt::format("cannot bind admin {}:{}", config_.adminBind, port));
+    errno = 0;
+    const bool bound = port == 0 ? (port = http_->bind_to_any_port(config_.adminBind.c_str())) > 0
+                                 : http_->bind_to_port(config_.adminBind.c_str(), port);
+    if (!bound) {
+        // The library closes the socket after the failed bind, which keeps its errno.
+        const int error = errno;
+        return Result<int>::Failure(fmt::format("cannot bind admin {}:{}: {}", config_.adminBind,
+                                                config_.adminPort,
+                                                error != 0 ? std::strerror(error) : "unknown"));
     }
     thread_ = std::thread([this]() { http_->listen_after_bind(); });
     return port;

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -76,10 +78,14 @@ Result<bool> RoomServer::Start() {
         return Result<bool>::Failure("bad bind address " + config_.bind);
     }
     address.port = static_cast<enet_uint16>(config_.port);
+    errno = 0;
     host_ = enet_host_create(&address, config_.maxPeers, msg::kChannelCount, 0, 0);
     if (host_ == nullptr) {
+        // ENet keeps the failed bind's errno: it only closes the socket after it.
+        const int error = errno;
         return Result<bool>::Failure(
-            fmt::format("cannot bind {}:{} (port in use?)", config_.bind, config_.port));
+            fmt::format("cannot bind {}:{}: {}", config_.bind, config_.port,
+                        error != 0 ? std::strerror(error) : "port in use?"));
     }
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, config_.socketBufferBytes);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, config_.socketBufferBytes);
