@@ -8,6 +8,12 @@ find_package(OpenSSL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# The window: SDL2 for the window, events and GL context, libepoxy for the GL entry points,
+# FreeType for glyphs, libpng for screenshots.
+find_package(SDL2 REQUIRED CONFIG)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)
 if(ZEPHURRA_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)

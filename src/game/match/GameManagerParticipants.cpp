@@ -134,7 +134,8 @@ engine::Routine GameManager::LoadStage() {
     engine::Log::Info(fmt::format("LoadStage stageID={}", stageID));
     const std::string scene = "stage" + std::to_string(stageID);
     const std::shared_ptr<engine::AsyncOperation> load = engine::SceneManager::LoadScene(scene);
-    co_await engine::WaitUntil{[load] { return load->isDone(); }};
+    while (!load->isDone())
+        co_await engine::NextFrame{};
 
     client = RoomClient();
     if (client != nullptr && client->InRoom() && load->succeeded()) {
