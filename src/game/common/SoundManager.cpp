@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Resources.h"
+#include "engine/tween/Tween.h"
 #include "game/storage/LocalDataManager.h"
 
 namespace zephurra {
@@ -10,14 +16,30 @@ namespace {
 constexpr float kHomeMusicVolume = 0.15f;
 constexpr float kBattleMusicVolume = 0.27f;
 
-std::map<std::string, SoundManager::AudioSource>& Sources() {
-    static std::map<std::string, SoundManager::AudioSource> sources;
-    return sources;
-}
+// Holds the battle music inside its loop window, every frame after its intro.
+class BattleMusicLoop : public engine::Component {
+  public:
+    engine::Ref<engine::AudioSource> source;
 
-std::vector<SoundManager::PlayRecord>& Records() {
-    static std::vector<SoundManager::PlayRecord> records;
-    return records;
+    void LateUpdate() override {
+        engine::AudioSource* music = source.get();
+        if (music != nullptr && music->isPlaying() && music->time() > SoundManager::kBattleLoopEnd)
+            music->SetTime(SoundManager::kBattleLoopStart);
+    }
+};
+
+// The service's state lives with the engine, as its player objects do.
+struct SoundState {
+    std::map<std::string, engine::Ref<engine::AudioSource>> source_objects;
+    std::map<std::string, std::shared_ptr<engine::AudioClip>> audioClipList;
+    std::vector<std::string> missingClips;
+    engine::Ref<engine::AudioSource> BGMsource;
+    std::vector<SoundManager::PlayRecord> records;
+};
+
+SoundState* State() {
+    engine::Engine* engine = engine::Engine::Current();
+    return engine != nullptr ? &engine->Extension<SoundState>() : nullptr;
 }
 
 std::string KeyOf(SoundType type, bool exclusive) {
@@ -28,33 +50,60 @@ bool IsMusic(SoundType type) {
     return type == SoundType::BGM1 || type == SoundType::BGM2;
 }
 
+engine::AudioSource* Player(SoundState& state, const std::string& key) {
+    if (engine::AudioSource* existing = state.source_objects[key].get())
+        return existing;
+    engine::GameObject* object = engine::GameObject::Create("AudioSource_" + key);
+    engine::Object::DontDestroyOnLoad(object);
+    auto* source = object->AddComponent<engine::AudioSource>();
+    state.source_objects[key] = source;
+    return source;
+}
+
 }  // namespace
 
+std::shared_ptr<engine::AudioClip> SoundManager::LoadAudioClip(const std::string& path) {
+    SoundState* state = State();
+    if (state == nullptr)
+        return nullptr;
+    if (const auto found = state->audioClipList.find(path); found != state->audioClipList.end())
+        return found->second;
+    auto clip = engine::Resources::Load<engine::AudioClip>("sounds/" + path);
+    if (clip != nullptr) {
+        state->audioClipList[path] = clip;
+    } else if (std::find(state->missingClips.begin(), state->missingClips.end(), path) ==
+               state->missingClips.end()) {
+        state->missingClips.push_back(path);
+        engine::Log::Warningf("no clip sounds/{}; it plays silently", path);
+    }
+    return clip;
+}
+
 float SoundManager::Play(SoundType type, bool exclusive, float volume, bool loop, float time) {
-    if (type == SoundType::Null)
+    if (type == SoundType::Null || static_cast<int>(type) < 0 ||
+        static_cast<int>(type) >= kSoundTypeCount)
         return 0.0f;
     if (!IsMusic(type) && !LocalDataManager::se())
         return 0.0f;
-    const std::string key = KeyOf(type, exclusive);
-    auto [it, created] = Sources().try_emplace(key);
-    AudioSource& source = it->second;
-    if (created)
-        source.name = "AudioSource_" + key;
+    SoundState* state = State();
+    if (state == nullptr)
+        return 0.0f;
+    engine::AudioSource* source = Player(*state, KeyOf(type, exclusive));
     // Also on a running exclusive sound: the new volume applies to it.
-    source.volume = volume;
-    Records().push_back({type, exclusive, volume, loop});
+    source->volume = volume;
+    state->records.push_back({type, exclusive, volume, loop});
+    const std::string name = SoundTypeName(type);
     if (!exclusive) {
-        source.clip = "sounds/" + SoundTypeName(type);
-        ++source.oneShots;
+        source->PlayOneShot(LoadAudioClip(name));
         return 0.0f;
     }
-    if (source.isPlaying)
+    if (source->isPlaying())
         return 0.0f;
-    source.clip = "sounds/" + SoundTypeName(type);
-    source.loop = loop;
-    source.time = time;
-    source.isPlaying = true;
-    return 0.0f;
+    source->clip = LoadAudioClip(name);
+    source->loop = loop;
+    source->SetTime(time);
+    source->Play();
+    return source->clip != nullptr ? source->clip->length() : 0.0f;
 }
 
 float SoundManager::Play(const std::string& type_str, bool exclusive, float volume, bool loop) {
@@ -65,18 +114,21 @@ float SoundManager::Play(const std::string& type_str, bool exclusive, float volu
 }
 
 SoundManager::AudioSource* SoundManager::FindAudioSource(SoundType type) {
-    const auto it = Sources().find(KeyOf(type, true));
-    return it == Sources().end() ? nullptr : &it->second;
+    SoundState* state = State();
+    if (state == nullptr)
+        return nullptr;
+    const auto found = state->source_objects.find(KeyOf(type, true));
+    return found == state->source_objects.end() ? nullptr : found->second.get();
 }
 
 bool SoundManager::isPlaying(SoundType type) {
     const AudioSource* source = FindAudioSource(type);
-    return source != nullptr && source->isPlaying;
+    return source != nullptr && source->isPlaying();
 }
 
 void SoundManager::Stop(SoundType type) {
     if (AudioSource* source = FindAudioSource(type))
-        source->isPlaying = false;
+        source->Stop();
 }
 
 void SoundManager::Stop(const std::string& type_str) {
@@ -89,16 +141,14 @@ void SoundManager::Fade(SoundType type, float targetVolume, float duration,
     AudioSource* source = FindAudioSource(type);
     if (source == nullptr)
         return;
-    const std::string key = KeyOf(type, true);
-    source->fade.Kill();
-    source->fade =
-        engine::Tween::Value(source->volume, targetVolume, duration, [key](float volume) {
-            const auto it = Sources().find(key);
-            if (it != Sources().end())
-                it->second.volume = volume;
-        });
+    engine::Ref<AudioSource> target = source;
+    engine::Tween::KillTarget(source);
+    auto fade = engine::Tween::Value(source->volume, targetVolume, duration, [target](float v) {
+                    if (AudioSource* live = target.get())
+                        live->volume = v;
+                }).SetTarget(source);
     if (callback)
-        source->fade.OnComplete(std::move(callback));
+        fade.OnComplete(std::move(callback));
 }
 
 void SoundManager::StopAll() {
@@ -109,11 +159,12 @@ void SoundManager::StopAll() {
 void SoundManager::startHomeBGM() {
     Stop(SoundType::BGM1);
     AudioSource* existing = FindAudioSource(SoundType::BGM2);
-    const bool alreadyPlaying = existing != nullptr && existing->isPlaying;
     if (existing != nullptr)
-        existing->fade.Kill();
+        engine::Tween::KillTarget(existing);
+    const bool wasPlaying = existing != nullptr && existing->isPlaying();
     Play(SoundType::BGM2, true, 0.0f, true, 0.0f);
-    if (alreadyPlaying) {
+    // Back on the home view while it plays: full volume at once.
+    if (wasPlaying) {
         existing->volume = kHomeMusicVolume;
         return;
     }
@@ -126,30 +177,52 @@ void SoundManager::FadeOutHomeBGM() {
 
 void SoundManager::startBGM() {
     Play(SoundType::BGM1, true, kBattleMusicVolume, false, 0.0f);
+    SoundState* state = State();
+    AudioSource* music = FindAudioSource(SoundType::BGM1);
+    if (state == nullptr || music == nullptr || state->BGMsource.get() == music)
+        return;
+    state->BGMsource = music;
+    music->gameObject()->AddComponent<BattleMusicLoop>()->source = music;
 }
 
 void SoundManager::stopBGM() {
     Stop(SoundType::BGM1);
 }
 
-const std::map<std::string, SoundManager::AudioSource>& SoundManager::sources() {
-    return Sources();
+std::map<std::string, SoundManager::AudioSource*> SoundManager::sources() {
+    std::map<std::string, AudioSource*> live;
+    if (SoundState* state = State()) {
+        for (const auto& [key, source] : state->source_objects) {
+            if (AudioSource* s = source.get())
+                live[key] = s;
+        }
+    }
+    return live;
 }
 
 const std::vector<SoundManager::PlayRecord>& SoundManager::played() {
-    return Records();
+    static const std::vector<PlayRecord> none;
+    SoundState* state = State();
+    return state != nullptr ? state->records : none;
 }
 
 int SoundManager::PlayCount(SoundType type) {
-    return static_cast<int>(std::count_if(Records().begin(), Records().end(),
+    const auto& records = played();
+    return static_cast<int>(std::count_if(records.begin(), records.end(),
                                           [type](const PlayRecord& r) { return r.type == type; }));
 }
 
 void SoundManager::ResetForTests() {
-    for (auto& [key, source] : Sources())
-        source.fade.Kill();
-    Sources().clear();
-    Records().clear();
+    SoundState* state = State();
+    if (state == nullptr)
+        return;
+    for (auto& [key, source] : state->source_objects) {
+        if (AudioSource* s = source.get()) {
+            engine::Tween::KillTarget(s);
+            engine::Object::Destroy(s->gameObject());
+        }
+    }
+    *state = SoundState{};
 }
 
 }  // namespace zephurra

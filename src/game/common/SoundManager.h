@@ -2,42 +2,40 @@
 // SoundManager: every sound effect and both music tracks, played by SoundType. Each sound has
 // at most two players: a shared one for overlapping one-shots (key "se" + name) and an
 // exclusive one that plays one clip at a time and can loop, fade, be asked and be stopped
-// (key "se" + name + "exclusive"). Players are made on first use and kept for the run.
+// (key "se" + name + "exclusive"). Players are objects named "AudioSource_" + key, made on
+// first use, kept across scene loads and for the run (the engine's life); clips are loaded
+// once from "sounds/" + name.
 //
-// The players here are the state an audio device plays from; with no device (headless) the
-// same state is kept, and every accepted play is recorded so tests and tools can read it.
+// The players sound through the audio device when one is open and keep the same state when
+// none is (headless). A clip that cannot be found plays silence, so the state does not
+// depend on whether the generated sounds were built.
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/tween/Tween.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "game/common/SoundType.h"
 
 namespace zephurra {
 
 class SoundManager {
   public:
-    struct AudioSource {
-        std::string name;  // "AudioSource_" + key
-        std::string clip;  // resource path of the clip last set, "sounds/" + name
-        float volume = 1.0f;
-        bool loop = false;
-        float time = 0.0f;  // where the clip started
-        bool isPlaying = false;
-        int oneShots = 0;  // clips the shared player was asked to play on top of each other
-        engine::Tween fade;
-    };
+    using AudioSource = engine::AudioSource;
     struct PlayRecord {
         SoundType type;
         bool exclusive;
         float volume;
         bool loop;
     };
+    // The battle music loops over this window after its intro.
+    static constexpr float kBattleLoopStart = 16.005f;
+    static constexpr float kBattleLoopEnd = 95.9f;
 
-    // Returns the clip's length when an exclusive playback started, else 0. Clip lengths come
-    // with the audio device; until then a started playback also answers 0.
+    // Returns the clip's length when an exclusive playback started, else 0.
     static float Play(SoundType type, bool exclusive = false, float volume = 1.0f,
                       bool loop = false, float time = 0.0f);
     // By name, case-insensitively, from time 0; an unknown name or "NULL" plays nothing.
@@ -59,11 +57,15 @@ class SoundManager {
     static void startBGM();
     static void stopBGM();
 
-    static const std::map<std::string, AudioSource>& sources();
+    // Cached "sounds/" + path; nullptr when there is no such clip.
+    static std::shared_ptr<engine::AudioClip> LoadAudioClip(const std::string& path);
+
+    // The players by key.
+    static std::map<std::string, AudioSource*> sources();
     // Accepted plays in order (a muted effect or "NULL" is not one).
     static const std::vector<PlayRecord>& played();
     static int PlayCount(SoundType type);
-    // Forgets every player and record (the state is process-wide).
+    // Forgets every player and record of the current engine.
     static void ResetForTests();
 };
 

@@ -1,5 +1,6 @@
 #include "game/common/Vibration.h"
 
+#include "engine/audio/Rumble.h"
 #include "engine/core/Log.h"
 #include "game/storage/LocalDataManager.h"
 
@@ -15,7 +16,8 @@ void Pulse(int milliseconds) {
     if (!LocalDataManager::vibe())
         return;
     Pulses().push_back(milliseconds);
-    engine::Log::Infof("Vibrate {}ms", milliseconds);
+    if (!engine::Rumble::Pulse(milliseconds))
+        engine::Log::Infof("Vibrate {}ms", milliseconds);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Vibration: the two haptic pulses of the player's tank (hit, destroyed), when the "vibe"
-// setting is on. The device's vibrator comes with the platform layer; until then each pulse is
-// logged ("Vibrate 100ms") and kept, so tests and tools can read what the player would feel.
+// setting is on. A pulse rumbles the game controller or haptic device the app opened
+// (engine::Rumble::Open); without one it is logged ("Vibrate 100ms"). Every pulse is kept, so
+// tests and tools can read what the player would feel.
 
 #include <vector>
 
