@@ -1,10 +1,12 @@
 #pragma once
-// InputState: the current engine's virtual axes and buttons and its enabled on-screen sticks
-// (an engine extension behind VirtualInput and OnScreenStick).
+// InputState: the current engine's virtual axes and buttons, its keys and its enabled on-screen
+// sticks (an engine extension behind VirtualInput, Input and OnScreenStick).
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "engine/input/KeyCode.h"
 
 namespace engine {
 
@@ -22,6 +24,7 @@ struct InputState {
 
     std::map<std::string, float> axes;
     std::map<std::string, Button> buttons;
+    std::map<KeyCode, Button> keys;
     std::vector<OnScreenStick*> sticks;  // in the order they were enabled
 };
 
