@@ -10,11 +10,13 @@ namespace zephurra {
 void RegisterTankContentTypes();
 void RegisterBodyContentTypes();
 void RegisterMatchContentTypes();
+void RegisterHomeTankContentTypes();
 
 void GameContent::RegisterAll() {
     RegisterTankContentTypes();
     RegisterBodyContentTypes();
     RegisterMatchContentTypes();
+    RegisterHomeTankContentTypes();
 }
 
 bool GameContent::Setup(const std::filesystem::path& assetsDir) {
