@@ -24,9 +24,11 @@
 #include "game/match/NetworkManager.h"
 #include "game/match/RoomValues.h"
 #include "game/match/TreeBend.h"
+#include "game/progression/LevelUpDialog.h"
 #include "game/storage/LocalDataManager.h"
 #include "game/tank/Tank.h"
 #include "game/ui/GameView.h"
+#include "game/ui/RankDialog.h"
 #include "game/ui/Stats.h"
 #include "game/ui/ViewManager.h"
 #include "services/rooms/client/Client.h"
@@ -591,8 +593,9 @@ void GameManager::ClearLobbyMembers() {
 bool GameManager::HideOpenWindow() {
     // Offered in this order, stopping at the first that closes: message dialog, input dialog,
     // level-up dialog, login-bonus dialog, rank dialog, mode view, shop view, customise view,
-    // ranking view, friend-mode view, settings view, result view. None of them exists yet.
-    return false;
+    // ranking view, friend-mode view, settings view, result view. The ones not built yet
+    // (message and input dialogs, login bonus, the views) join in their places.
+    return LevelUpDialog::hide() || RankDialog::hide();
 }
 
 void GameManager::UpdateCameraFov() {
