@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/Mathf.h"
 #include "engine/core/Resources.h"
-#include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/VirtualInput.h"
@@ -76,11 +75,6 @@ bool BoolAt(const rooms::ValueArray& values, std::size_t index) {
         return false;
     const bool* flag = values[index].AsBool();
     return flag != nullptr && *flag;
-}
-
-// The view manager will track the orientation; until it does, the screen's shape decides.
-bool IsPortrait() {
-    return engine::Screen::height() > engine::Screen::width();
 }
 
 // "/e0" .. "/e4" name an emoticon; anything else is chat text.
@@ -743,8 +737,8 @@ void Tank::UpdateCamera() {
         return;
     const float s = teamID == 0 ? 1.0f : -1.0f;
     const Vector3 body = entityPosition();
-    const Vector3 offset = IsPortrait() ? Vector3{0.0f, camY, (camOffsetZ - camZ) * s}
-                                        : Vector3{camZ * s, camY, camOffsetZ * s};
+    const Vector3 offset = ViewManager::isPortrait ? Vector3{0.0f, camY, (camOffsetZ - camZ) * s}
+                                                   : Vector3{camZ * s, camY, camOffsetZ * s};
     Vector3 position = body + offset;
     if (cameraShake > 0) {
         const Vector3 shake{0.0f, std::sin(cameraShakeSin) * cameraShake * 0.1f, 0.0f};

@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -14,14 +13,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiFactory.h"
 #include "engine/ui/UiTween.h"
 #include "game/common/LanguageHelper.h"
 #include "game/common/SoundManager.h"
 #include "game/match/GameManager.h"
 #include "game/storage/LocalDataManager.h"
 #include "game/tank/Tank.h"
-#include "game/ui/HudTemplates.h"
+#include "game/ui/ViewManager.h"
 
 namespace zephurra {
 namespace {
@@ -53,45 +51,15 @@ void SetShown(engine::GameObject* object, bool shown) {
         object->SetActive(shown);
 }
 
-// The view manager tracks the orientation and the long-side inset of very tall screens; until
-// it does, the screen's shape decides and there is no inset.
-bool IsPortrait() {
-    return engine::Screen::height() > engine::Screen::width();
-}
-float TopBottomMargin() {
-    return 0.0f;
-}
-
-// Builds the battle view inactive under the screen's canvas, as the view manager builds views.
-GameView* CreateBattleView() {
-    std::shared_ptr<engine::Template> view =
-        engine::Resources::Load<engine::Template>("view/GameView");
-    if (!view) {
-        RegisterHudTemplates();
-        view = engine::Resources::Load<engine::Template>("view/GameView");
-    }
-    engine::GameObject* canvas = engine::GameObject::Find("Canvas");
-    if (canvas == nullptr)
-        canvas = engine::UiFactory::CreateCanvas("Canvas");
-    if (!view || canvas == nullptr)
-        return nullptr;
-    engine::Log::Info("CREATE View GameView");
-    engine::GameObject* object = engine::Object::Instantiate(view, canvas->transform());
-    if (object == nullptr)
-        return nullptr;
-    object->name = "GameView";
-    engine::RectTransform::Of(*object)->SetAnchoredPosition(engine::Vector2::zero);
-    object->SetActive(false);
-    return object->GetComponent<GameView>();
-}
-
 }  // namespace
 
 GameView* GameView::instance() {
+    if (!_instance) {
+        if (ViewManager* views = ViewManager::instance())
+            views->createView(VIEW::GameView, false);
+    }
     if (!_instance)
         _instance = engine::Object::FindObjectOfType<GameView>(true);
-    if (!_instance)
-        _instance = CreateBattleView();
     return _instance.get();
 }
 
@@ -123,6 +91,10 @@ void GameView::Awake() {
     VisibleSpawn(false);
     SetShown(suddenDeath, false);
     SetDamage(1.0f);
+    if (ViewManager* views = ViewManager::instance()) {
+        manager_ = views;
+        rotationHandler_ = views->OnScreenRotation.Add([this] { OnScreenRotation(); });
+    }
     OnScreenRotation();
 }
 
@@ -142,6 +114,8 @@ void GameView::OnDisable() {
 }
 
 void GameView::OnDestroy() {
+    if (ViewManager* views = manager_.get())
+        views->OnScreenRotation.Remove(rotationHandler_);
     if (_instance.get() == this)
         _instance = nullptr;
 }
@@ -174,8 +148,8 @@ void GameView::OnScreenRotation() {
                                             static_cast<float>(engine::Screen::height())};
     const float w = size.x;
     const float h = size.y;
-    const float m = TopBottomMargin();
-    const bool portrait = IsPortrait();
+    const float m = ViewManager::TopBottomMargin;
+    const bool portrait = ViewManager::isPortrait;
 
     engine::RectTransform* frame = engine::RectTransform::Of(*container);
     engine::RectTransform* header =

@@ -14,7 +14,9 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
+#include "game/ui/ViewManager.h"
 
 namespace engine {
 class GameObject;
@@ -108,6 +110,8 @@ class GameView : public engine::Component {
     void ShowGo();
     void EndReady();
 
+    engine::Ref<ViewManager> manager_;
+    engine::EventHandlerId rotationHandler_ = 0;
     static inline engine::Ref<GameView> _instance;
 };
 

@@ -59,7 +59,7 @@ TEST_F(GameViewTest, WakesWithEveryNoticeHiddenAndTextsInTheLanguage) {
 
 TEST_F(GameViewTest, InstanceIsTheOneViewCreatedOnceUnderTheCanvas) {
     EXPECT_EQ(GameView::instance(), view);
-    EXPECT_EQ(engine::GameObject::Find("Canvas/GameView"), view->gameObject());
+    EXPECT_EQ(engine::GameObject::Find("Canvas/container/GameView"), view->gameObject());
     EXPECT_EQ(engine::Object::FindObjectsOfType<GameView>(true).size(), 1u);
 }
 
@@ -295,14 +295,16 @@ TEST_F(GameViewTest, LayoutFollowsTheOrientation) {
     const auto position = [&](const char* path) {
         return engine::RectTransform::Of(*UiTest::Find(root(), path))->anchoredPosition();
     };
-    // Portrait 750 x 1334 (the canvas without a scaler is the screen).
+    // Portrait 750 x 1334 (the design size: the canvas is the screen).
     EXPECT_EQ(position("container/header"), (engine::Vector2{0.0f, 667.0f - 125.0f}));
     EXPECT_EQ(position("container/kill"), (engine::Vector2{0.0f, 315.0f}));
     EXPECT_EQ(position("container/logText"), (engine::Vector2{20.0f - 375.0f, 667.0f - 180.0f}));
 
+    // The view manager sees the turn in one frame and lays the views out in the next.
     engine::Screen::SetSize(1334, 750);
-    engine.Step(1.0f / 30.0f);  // the canvas takes the new size
-    view->OnScreenRotation();
+    engine.Step(1.0f / 30.0f);
+    engine.Step(1.0f / 30.0f);
+    EXPECT_FALSE(ViewManager::isPortrait);
     EXPECT_EQ(position("container/header"), (engine::Vector2{0.0f, 375.0f - 75.0f}));
     EXPECT_EQ(position("container/kill"), (engine::Vector2{0.0f, 225.0f}));
     EXPECT_EQ(position("container/logText"), (engine::Vector2{20.0f - 667.0f, 375.0f - 130.0f}));

@@ -39,6 +39,7 @@ class HudFixture : public ::testing::Test {
         ViewManager::currentView = VIEW::GameView;
         engine::Screen::SetSize(750, 1334);
         RegisterHudTemplates();
+        views = engine::GameObject::Create("CommonObjects")->AddComponent<ViewManager>();
     }
 
     // The battle view, shown.
@@ -64,6 +65,7 @@ class HudFixture : public ::testing::Test {
 
     engine::LogCapture capture;
     engine::Engine engine;
+    ViewManager* views = nullptr;
 };
 
 }  // namespace zephurra::test

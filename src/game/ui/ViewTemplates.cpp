@@ -1,0 +1,221 @@
+#include "game/ui/ViewTemplates.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "game/ui/FriendModeView.h"
+#include "game/ui/HomeView.h"
+#include "game/ui/HudTemplates.h"
+#include "game/ui/InputDialog.h"
+#include "game/ui/LobbyView.h"
+#include "game/ui/MessageDialog.h"
+#include "game/ui/ModeView.h"
+
+namespace zephurra {
+namespace {
+
+using engine::UiFactory;
+using engine::Vector2;
+
+const engine::Color kDim{0.0f, 0.0f, 0.0f, 0.5f};
+const engine::Color kPanel{1.0f, 1.0f, 1.0f, 0.95f};
+
+engine::Transform* At(engine::Component* element, Vector2 position) {
+    element->transform()->SetLocalPosition({position.x, position.y, 0.0f});
+    return element->transform();
+}
+
+// A full-screen root with a stretched "container".
+engine::GameObject* Screen(const char* name, engine::Transform*& container) {
+    engine::GameObject* root = engine::GameObject::Create(name);
+    UiFactory::Stretch(*engine::RectTransform::Of(*root));
+    engine::GameObject* frame = UiFactory::CreateElement("container", root->transform());
+    UiFactory::Stretch(*engine::RectTransform::Of(*frame));
+    container = frame->transform();
+    return root;
+}
+
+engine::Text* Label(const char* name, engine::Transform* parent, int fontSize, Vector2 size,
+                    Vector2 position = Vector2::zero) {
+    engine::Text* text = UiFactory::CreateText(name, parent, "", fontSize, size);
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    At(text, position);
+    return text;
+}
+
+engine::Button* ButtonAt(const char* name, engine::Transform* parent, Vector2 size,
+                         Vector2 position) {
+    engine::Button* button = UiFactory::CreateButton(name, parent, size);
+    At(button, position);
+    return button;
+}
+
+// A button with a title and a line of description under it.
+engine::Button* DescribedButton(const char* name, engine::Transform* parent, Vector2 size,
+                                Vector2 position) {
+    engine::Button* button = ButtonAt(name, parent, size, position);
+    engine::RectTransform* title = engine::RectTransform::Of(*button->transform()->Find("Text"));
+    UiFactory::Place(*title, {0.0f, 0.5f}, {1.0f, 1.0f}, {0.5f, 0.5f}, Vector2::zero,
+                     Vector2::zero);
+    engine::Text* description =
+        UiFactory::CreateText("TextD", button->transform(), "", 20, Vector2::zero);
+    description->alignment = engine::TextAnchor::MiddleCenter;
+    UiFactory::Place(*description->rectTransform(), {0.0f, 0.0f}, {1.0f, 0.5f}, {0.5f, 0.5f},
+                     Vector2::zero, Vector2::zero);
+    return button;
+}
+
+engine::GameObject* BuildHomeView() {
+    engine::Transform* c = nullptr;
+    engine::GameObject* root = Screen("HomeView", c);
+    engine::Image* balloon = UiFactory::CreateImage("balloon", c, {360.0f, 140.0f}, kPanel);
+    Label("Text", balloon->transform(), 26, {340.0f, 120.0f});
+    ButtonAt("btn_login", c, {420.0f, 130.0f}, Vector2::zero);
+    for (const char* name : {"btn_ranking", "btn_shop", "btn_friend", "btn_customize"})
+        ButtonAt(name, c, {260.0f, 110.0f}, Vector2::zero);
+    ButtonAt("btn_tv", c, {100.0f, 100.0f}, Vector2::zero);
+    ButtonAt("btn_present", c, {100.0f, 100.0f}, Vector2::zero);
+    ButtonAt("btn_setting", c, {100.0f, 100.0f}, {300.0f, 600.0f});
+    engine::Button* news = ButtonAt("btn_news", c, {100.0f, 100.0f}, {-300.0f, 600.0f});
+    At(UiFactory::CreateImage("attention", news->transform(), {24.0f, 24.0f},
+                              {1.0f, 0.2f, 0.2f, 1.0f}),
+       {40.0f, 40.0f});
+    Label("id", c, 20, {700.0f, 30.0f});
+    root->AddComponent<HomeView>();
+    return root;
+}
+
+engine::GameObject* BuildModeView() {
+    engine::Transform* c = nullptr;
+    engine::GameObject* root = Screen("ModeView", c);
+    Label("txt", c, 40, {600.0f, 80.0f}, {0.0f, 400.0f});
+    DescribedButton("btn_team", c, {560.0f, 200.0f}, {0.0f, 150.0f});
+    DescribedButton("btn_food", c, {560.0f, 200.0f}, {0.0f, -100.0f});
+    ButtonAt("btn_back", c, {240.0f, 90.0f}, {0.0f, -425.0f});
+    root->AddComponent<ModeView>();
+    return root;
+}
+
+engine::GameObject* BuildFriendModeView() {
+    engine::Transform* c = nullptr;
+    engine::GameObject* root = Screen("FriendModeView", c);
+    engine::GameObject* header = UiFactory::CreateElement("header", c, {600.0f, 100.0f});
+    Label("Text", header->transform(), 40, {500.0f, 80.0f});
+    UiFactory::CreateImage("left", header->transform(), {60.0f, 20.0f});
+    UiFactory::CreateImage("right", header->transform(), {60.0f, 20.0f});
+    Label("txt", c, 26, {600.0f, 200.0f});
+    ButtonAt("btn_new", c, {520.0f, 130.0f}, {0.0f, 20.0f});
+    ButtonAt("btn_enter", c, {520.0f, 130.0f}, {0.0f, -170.0f});
+    ButtonAt("btn_back", c, {240.0f, 90.0f}, Vector2::zero);
+    root->AddComponent<FriendModeView>();
+    return root;
+}
+
+engine::GameObject* BuildLobbyView() {
+    engine::Transform* c = nullptr;
+    engine::GameObject* root = Screen("LobbyView", c);
+    Label("statuText", c, 20, {600.0f, 30.0f}, {0.0f, 620.0f});
+    engine::Image* panel = UiFactory::CreateImage("Image", c, {600.0f, 160.0f}, kDim);
+    At(panel, {0.0f, 480.0f});
+    Label("RoomPlayersText", panel->transform(), 30, {560.0f, 90.0f}, {0.0f, 20.0f});
+    Label("Password", panel->transform(), 24, {560.0f, 40.0f}, {0.0f, -55.0f});
+    engine::GameObject* list =
+        UiFactory::CreateElement("playersListContainer", c, {600.0f, 300.0f});
+    At(engine::RectTransform::Of(*list), {0.0f, 220.0f});
+    list->AddComponent<engine::VerticalLayoutGroup>();
+    engine::Text* log = UiFactory::CreateText("logText", c, "", 22, {600.0f, 260.0f});
+    At(log, {0.0f, -60.0f});
+    BuildEmoticonPanel(c);
+    ButtonAt("btn_back", c, {240.0f, 90.0f}, Vector2::zero);
+    DescribedButton("btn_start", c, {300.0f, 120.0f}, Vector2::zero);
+    DescribedButton("btn_public", c, {300.0f, 120.0f}, Vector2::zero);
+    root->AddComponent<LobbyView>();
+    return root;
+}
+
+engine::GameObject* BuildLobbyMemberRow() {
+    engine::GameObject* row = UiFactory::CreateElement("member", nullptr, {600.0f, 50.0f});
+    engine::Text* text = UiFactory::CreateText("Text", row->transform(), "", 26, Vector2::zero);
+    UiFactory::Stretch(*text->rectTransform());
+    text->alignment = engine::TextAnchor::MiddleLeft;
+    return row;
+}
+
+// The full-screen background that takes the pointer from whatever is under the dialog.
+engine::GameObject* DialogRoot(const char* name) {
+    engine::Image* background = UiFactory::CreateImage(name, nullptr, Vector2::zero, kDim);
+    UiFactory::Stretch(*background->rectTransform());
+    return background->gameObject();
+}
+
+engine::GameObject* BuildMessageDialog() {
+    engine::GameObject* root = DialogRoot("MessageDialog");
+    engine::Image* frame = UiFactory::CreateImage("container", root->transform(),
+                                                  {MessageDialog::kWidth, 338.0f}, kPanel);
+    engine::GameObject* bg = UiFactory::CreateElement("bg", frame->transform(), {560.0f, 342.0f});
+    engine::RectTransform* bgRect = engine::RectTransform::Of(*bg);
+    UiFactory::Place(*bgRect, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 50.0f},
+                     {-40.0f, -158.0f});
+    engine::Text* message = UiFactory::CreateText("message", bg->transform(), "", 28);
+    UiFactory::Stretch(*message->rectTransform());
+    engine::Button* yes = UiFactory::CreateButton("btn_yes", frame->transform(), {240.0f, 90.0f});
+    engine::Button* no = UiFactory::CreateButton("btn_no", frame->transform(), {240.0f, 90.0f});
+    for (auto [button, x] : {std::pair{yes, 140.0f}, std::pair{no, -140.0f}})
+        UiFactory::Place(*engine::RectTransform::Of(*button), {0.5f, 0.0f}, {0.5f, 0.0f},
+                         {0.5f, 0.0f}, {x, 30.0f}, {240.0f, 90.0f});
+    root->AddComponent<MessageDialog>();
+    return root;
+}
+
+engine::GameObject* BuildInputDialog() {
+    engine::GameObject* root = DialogRoot("InputDialog");
+    engine::Image* frame =
+        UiFactory::CreateImage("container", root->transform(), {600.0f, 520.0f}, kPanel);
+    engine::Transform* c = frame->transform();
+    engine::Text* message = Label("message", c, 26, {540.0f, 220.0f}, {0.0f, 120.0f});
+    message->alignment = engine::TextAnchor::MiddleCenter;
+
+    engine::Image* fieldImage = UiFactory::CreateImage("InputField", c, {480.0f, 70.0f});
+    At(fieldImage, {0.0f, -40.0f});
+    engine::Text* placeholder =
+        UiFactory::CreateText("Placeholder", fieldImage->transform(), "", 26, Vector2::zero);
+    UiFactory::Stretch(*placeholder->rectTransform());
+    placeholder->color = {0.5f, 0.5f, 0.5f, 1.0f};
+    engine::Text* typed =
+        UiFactory::CreateText("Text", fieldImage->transform(), "", 26, Vector2::zero);
+    UiFactory::Stretch(*typed->rectTransform());
+    auto* field = fieldImage->gameObject()->AddComponent<engine::InputField>();
+    field->textComponent = typed;
+    field->placeholder = placeholder;
+    field->targetGraphic = fieldImage;
+
+    ButtonAt("btn_yes", c, {240.0f, 90.0f}, {140.0f, -190.0f});
+    ButtonAt("btn_no", c, {240.0f, 90.0f}, {-140.0f, -190.0f});
+    ButtonAt("btn_close", c, {60.0f, 60.0f}, {270.0f, 230.0f});
+    root->AddComponent<InputDialog>();
+    return root;
+}
+
+}  // namespace
+
+void RegisterViewTemplates() {
+    RegisterHudTemplates();
+    engine::Resources::RegisterTemplate("view/HomeView", BuildHomeView);
+    engine::Resources::RegisterTemplate("view/ModeView", BuildModeView);
+    engine::Resources::RegisterTemplate("view/FriendModeView", BuildFriendModeView);
+    engine::Resources::RegisterTemplate("view/LobbyView", BuildLobbyView);
+    engine::Resources::RegisterTemplate(LobbyView::memberRowTemplate, BuildLobbyMemberRow);
+    engine::Resources::RegisterTemplate("view/MessageDialog", BuildMessageDialog);
+    engine::Resources::RegisterTemplate("view/InputDialog", BuildInputDialog);
+}
+
+}  // namespace zephurra
