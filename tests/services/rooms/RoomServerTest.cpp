@@ -754,14 +754,29 @@ TEST_F(RoomsServer, FloodingOrOversizedSendersAreDisconnectedWithAReason) {
     EXPECT_EQ(refused->reason, "rate limit exceeded");
     EXPECT_TRUE(flooder->WaitDisconnected(3000));
 
-    auto big = Player("big");
-    msg::RemoteCall call;
-    call.method = "RPCbig";
-    call.args = Value(std::string(6000, 'x'));
-    big->Send(call);
-    refused = big->Expect<msg::Refused>();
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->code, Code(ErrorCode::MessageTooLarge));
+    // Just over the cap (4 KiB here), 64 KiB and 1 MiB, reliable or not: each is refused at
+    // once, never left to stall until the connection times out.
+    int sizers = 0;
+    for (const auto& [size, reliable] : {std::pair{6000, true}, std::pair{64 * 1024, true},
+                                         std::pair{1 << 20, true}, std::pair{64 * 1024, false}}) {
+        auto big = Player("big" + std::to_string(sizers++));
+        msg::RemoteCall call;
+        call.method = "RPCbig";
+        call.args = Value(std::string(static_cast<std::size_t>(size), 'x'));
+        if (reliable) {
+            big->Send(call);
+        } else {
+            big->SendBytes(msg::Encode(call), 1);
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        refused = big->Expect<msg::Refused>(3000);
+        ASSERT_TRUE(refused) << size;
+        EXPECT_EQ(refused->code, Code(ErrorCode::MessageTooLarge)) << size;
+        EXPECT_EQ(refused->reason, "message too large");
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2)) << size;
+    }
+    EXPECT_EQ(Metric(server_->Get("/metrics"), "zephurra_rooms_abusers_disconnected_total"),
+              1 + sizers);
 
     auto fine = Player("fine");
     fine->Send(msg::GetStats{});

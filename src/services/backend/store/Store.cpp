@@ -1,12 +1,14 @@
 #include "services/backend/store/Store.h"
 
 #include "services/backend/store/MigrationData.h"
+#include "services/backend/store/NameKey.h"
 #include "services/backend/store/SqliteDatabase.h"
 #include "services/backend/store/WalCheckpointer.h"
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <set>
 
 namespace backend {
 
@@ -169,6 +171,55 @@ Outcome<std::vector<std::string>> Store::AppliedMigrations() {
     return names;
 }
 
+namespace {
+
+// Name keys folded the Unicode way; the keys stored before folded ASCII letters only. Every
+// name is refolded in one transaction. Should two stored names now fold alike, the older
+// account keeps the key and the other keeps its name with a key of its own (the name plus its
+// player id, which no folded name can equal), so its name still blocks newcomers through the
+// first one.
+Outcome<Done> RefoldNameKeys(Database& db) {
+    auto rows = db.Query(
+        "SELECT id, display_name FROM players WHERE display_name IS NOT NULL "
+        "ORDER BY created_at, id");
+    if (!rows)
+        return rows.error();
+    // Cleared first, so no key still folded the old way collides with a new one.
+    if (auto cleared = db.Execute("UPDATE players SET name_key = NULL"); !cleared)
+        return cleared.error();
+    std::set<std::string> taken;
+    for (const auto& row : *rows) {
+        const std::string id = row.Text(0);
+        std::string key = NameKey(row.Text(1));
+        if (key.empty() || !taken.insert(key).second)
+            key = row.Text(1) + '\x1f' + id;
+        if (auto set = db.Execute("UPDATE players SET name_key = ? WHERE id = ?", {key, id}); !set)
+            return set.error();
+    }
+    return Done{};
+}
+
+// A migration: a numbered SQL file of the dialect, or a step SQL cannot express (run for
+// every dialect).
+struct MigrationStep {
+    std::string name;
+    const std::string* sql = nullptr;
+    Outcome<Done> (*code)(Database&) = nullptr;
+};
+
+std::vector<MigrationStep> MigrationSteps(const std::string& dialect) {
+    std::vector<MigrationStep> steps;
+    for (const auto& file : MigrationFiles())
+        if (file.dialect == dialect)
+            steps.push_back({file.name, &file.sql, nullptr});
+    steps.push_back({"0005_name_keys_case_folded", nullptr, &RefoldNameKeys});
+    std::sort(steps.begin(), steps.end(),
+              [](const MigrationStep& a, const MigrationStep& b) { return a.name < b.name; });
+    return steps;
+}
+
+}  // namespace
+
 Outcome<std::int64_t> Store::Migrate() {
     Database* db = Acquire();
     struct Releaser {
@@ -182,9 +233,7 @@ Outcome<std::int64_t> Store::Migrate() {
     if (!created)
         return created.error();
     std::int64_t applied = 0;
-    for (const auto& file : MigrationFiles()) {
-        if (file.dialect != dialect_)
-            continue;
+    for (const auto& step : MigrationSteps(dialect_)) {
         auto begun = db->BeginWrite();
         if (!begun)
             return begun.error();
@@ -196,7 +245,7 @@ Outcome<std::int64_t> Store::Migrate() {
                 return locked.error();
             }
         }
-        auto seen = db->Query("SELECT name FROM schema_migrations WHERE name = ?", {file.name});
+        auto seen = db->Query("SELECT name FROM schema_migrations WHERE name = ?", {step.name});
         if (!seen) {
             db->Rollback();
             return seen.error();
@@ -205,14 +254,14 @@ Outcome<std::int64_t> Store::Migrate() {
             db->Rollback();
             continue;
         }
-        auto ran = db->ExecuteScript(file.sql);
+        auto ran = step.sql != nullptr ? db->ExecuteScript(*step.sql) : step.code(*db);
         if (!ran) {
             db->Rollback();
-            return StoreError{ran.error().kind, file.name + ": " + ran.error().message};
+            return StoreError{ran.error().kind, step.name + ": " + ran.error().message};
         }
         auto recorded =
             db->Execute("INSERT INTO schema_migrations (name, applied_at) VALUES (?, ?)",
-                        {file.name, static_cast<std::int64_t>(std::time(nullptr))});
+                        {step.name, static_cast<std::int64_t>(std::time(nullptr))});
         if (!recorded) {
             db->Rollback();
             return recorded.error();

@@ -1,23 +1,14 @@
 #include "services/backend/store/StoreTransaction.h"
 
 #include "services/backend/api/RecordJson.h"
+#include "services/backend/store/NameKey.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <unordered_map>
 
 namespace backend {
 namespace {
-
-// Names are unique ignoring case; only ASCII letters fold, so names in other scripts compare
-// exactly as written.
-std::string NameKey(const std::string& name) {
-    std::string key = name;
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
-}
 
 std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -143,6 +134,8 @@ Outcome<bool> StoreTransaction::SetBanned(const std::string& playerId, bool bann
 Outcome<bool> StoreTransaction::SetDisplayName(const std::string& playerId,
                                                const std::string& name) {
     const std::string key = NameKey(name);
+    if (key.empty())
+        return false;
     auto taken =
         db_.Query("SELECT id FROM players WHERE name_key = ? AND id <> ?", {key, playerId});
     if (!taken)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -89,10 +90,10 @@ Result<bool> RoomServer::Start() {
     }
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, config_.socketBufferBytes);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, config_.socketBufferBytes);
-    // ENet would otherwise reassemble fragments up to 32 MB per packet. Packets up to
-    // four times the cap still reach us, so their sender can be told and cut off;
-    // ENet drops anything larger on its own.
-    host_->maximumPacketSize = config_.maxMessageBytes * 4;
+    // ENet would otherwise reassemble fragments up to 32 MB per packet. It drops the first
+    // fragment of anything larger than this without telling us or its sender (who sends it
+    // again until the connection times out), so Intercept screens fragments first.
+    host_->maximumPacketSize = config_.maxMessageBytes;
     host_->maximumWaitingData = config_.maxMessageBytes * 64;
     host_->intercept = &RoomServer::Intercept;
     interceptTarget = this;
@@ -118,6 +119,8 @@ int RoomServer::Intercept(ENetHost* host, ENetEvent*) {
         if (peerId == kPeerIdMask) {
             // A connect request may take any free slot, as if there were no window.
             host->peerCount = self->allocatedPeers_;
+        } else if (self->AnnouncesOversizedMessage(host)) {
+            self->oversizedSenders_.push_back(&host->peers[peerId]);
         }
         return 0;
     }
@@ -161,6 +164,63 @@ bool RoomServer::LooksLikeEnet(const ENetHost* host) const {
            peer.address.port == host->receivedAddress.port;
 }
 
+// Whether a datagram that passed LooksLikeEnet carries the first fragment of a message over
+// the size cap: every fragment states the message's total length.
+bool RoomServer::AnnouncesOversizedMessage(const ENetHost* host) const {
+    const std::size_t length = host->receivedDataLength;
+    const enet_uint8* data = host->receivedData;
+    const std::uint16_t header = static_cast<std::uint16_t>((data[0] << 8) | data[1]);
+    std::size_t offset = (header & kHeaderSentTime) ? 4 : 2;
+    const auto read16 = [&](std::size_t at) {
+        return static_cast<std::size_t>((data[at] << 8) | data[at + 1]);
+    };
+    while (offset < length) {
+        const std::uint8_t command = data[offset] & kCommandMask;
+        const std::size_t size = enet_protocol_command_size(command);
+        if (size == 0 || length - offset < size) {
+            return false;
+        }
+        std::size_t payload = 0;
+        switch (command) {
+            case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+                payload = read16(offset + offsetof(ENetProtocolSendReliable, dataLength));
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+                payload = read16(offset + offsetof(ENetProtocolSendUnreliable, dataLength));
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+                payload = read16(offset + offsetof(ENetProtocolSendUnsequenced, dataLength));
+                break;
+            case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+            case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+                const std::size_t at = offset + offsetof(ENetProtocolSendFragment, totalLength);
+                const std::uint32_t total = (static_cast<std::uint32_t>(data[at]) << 24) |
+                                            (static_cast<std::uint32_t>(data[at + 1]) << 16) |
+                                            (static_cast<std::uint32_t>(data[at + 2]) << 8) |
+                                            data[at + 3];
+                if (total > config_.maxMessageBytes) {
+                    return true;
+                }
+                payload = read16(offset + offsetof(ENetProtocolSendFragment, dataLength));
+                break;
+            }
+            default:
+                break;
+        }
+        offset += size + payload;
+    }
+    return false;
+}
+
+void RoomServer::RefuseOversized(Session& s) {
+    if (s.closing) {
+        return;
+    }
+    stats_.abusersDisconnected.fetch_add(1, std::memory_order_relaxed);
+    ServerLog::Warn(fmt::format("session {} disconnected: message too large", s.id));
+    Close(s, ErrorCode::MessageTooLarge, "message too large");
+}
+
 void RoomServer::Run(const std::atomic<bool>& stop) {
     ENetEvent event;
     std::int64_t lastTick = NowMs();
@@ -189,6 +249,12 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
             }
             status = enet_host_check_events(host_, &event);
         }
+        for (ENetPeer* peer : oversizedSenders_) {
+            if (Session* s = SessionOf(peer)) {
+                RefuseOversized(*s);
+            }
+        }
+        oversizedSenders_.clear();
         const std::int64_t now = NowMs();
         if (now - lastTick >= 50) {
             lastTick = now;
@@ -268,8 +334,7 @@ void RoomServer::OnReceive(Session& s, const ENetPacket& packet, int channel) {
         return;
     }
     if (packet.dataLength > config_.maxMessageBytes) {
-        stats_.abusersDisconnected.fetch_add(1, std::memory_order_relaxed);
-        Close(s, ErrorCode::MessageTooLarge, "message too large");
+        RefuseOversized(s);
         return;
     }
     Result<msg::Message> decoded = msg::Decode(packet.data, packet.dataLength);

@@ -41,6 +41,9 @@ class RoomServer {
   private:
     static int Intercept(ENetHost* host, ENetEvent* event);
     bool LooksLikeEnet(const ENetHost* host) const;
+    bool AnnouncesOversizedMessage(const ENetHost* host) const;
+    // Counted as an abuser and closed with "message too large".
+    void RefuseOversized(Session& s);
 
     // The session a peer belongs to, null for a peer that has none (any more).
     static Session* SessionOf(const ENetPeer* peer) { return static_cast<Session*>(peer->data); }
@@ -109,6 +112,8 @@ class RoomServer {
     std::map<std::string, std::unique_ptr<Room>> rooms_;
     std::int64_t playersInRooms_ = 0;
     std::int64_t activePlayers_ = 0;  // authenticated and not being closed
+    // Peers whose datagrams announced a message over the cap, refused after the service call.
+    std::vector<ENetPeer*> oversizedSenders_;
     // Every outgoing message is encoded here; reused so relaying allocates no buffer.
     std::vector<std::uint8_t> encodeBuffer_;
 };

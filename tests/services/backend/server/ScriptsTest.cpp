@@ -283,6 +283,65 @@ TEST_F(BackendScriptsTest, CanPurchaseChecksPriceOwnershipAndFunds) {
               "Already owned");
 }
 
+TEST_F(BackendScriptsTest, LevelLocksHoldOnBothPurchaseRoutes) {
+    Session session = NewPlayer();
+    Grant(session, "CA", 2000);
+    Grant(session, "GO", 400);
+    const json gun3 = {
+        {"storeId", "default"}, {"itemId", "gun3"}, {"virtualCurrency", "CA"}, {"price", 2000}};
+    auto locked = server_->Post("/v1/purchases", gun3, session.ticket);
+    EXPECT_EQ(locked.status, 400) << locked.body.dump();
+    EXPECT_EQ(locked.body["code"], 1000);
+    EXPECT_EQ(locked.body["errorMessage"], "Level too low");
+    EXPECT_EQ(server_->Script(session, "PurchaseItemInGold",
+                              {{"ItemId", "gun3"}, {"Price", "400"}})["error"],
+              "Level too low");
+    EXPECT_EQ(Balance(session, "CA"), 2000);
+    EXPECT_EQ(Balance(session, "GO"), 400);
+
+    // Level 3 opens it.
+    for (int match = 0; match < 10; ++match) {
+        auto exp = server_->SignedScript(session, "UpdateExp", "1,6," + Stamp(match));
+        ASSERT_TRUE(exp.contains("newLv")) << exp;
+        if (exp["newLv"].get<int>() >= 3)
+            break;
+    }
+    auto bought = server_->Post("/v1/purchases", gun3, session.ticket);
+    ASSERT_EQ(bought.status, 200) << bought.body.dump();
+    EXPECT_EQ(bought.body["balance"], 0);
+}
+
+TEST_F(BackendScriptsTest, GrantTakesOnlyTheThreeCurrencies) {
+    Session session = NewPlayer();
+    std::string output;
+    EXPECT_NE(server_->Command({"player", "grant", session.playerId, "XX", "10"}, &output), 0);
+    EXPECT_NE(output.find("GO, FG or CA"), std::string::npos) << output;
+    EXPECT_NE(server_->Command({"player", "grant", session.playerId, "go", "10"}), 0);
+    auto inventory = server_->Get("/v1/player/inventory", session.ticket);
+    EXPECT_EQ(inventory.body["virtualCurrency"], json({{"CA", 0}, {"FG", 0}, {"GO", 0}}));
+    for (const std::string code : {"GO", "FG", "CA"})
+        EXPECT_EQ(server_->Command({"player", "grant", session.playerId, code, "10"}), 0) << code;
+}
+
+TEST_F(BackendScriptsTest, LeaderboardQueriesOutsideTheirRangesAreRefused) {
+    Session session = NewPlayer();
+    for (const std::string query :
+         {"/v1/leaderboards/kill?max=0", "/v1/leaderboards/kill?max=1000",
+          "/v1/leaderboards/kill?max=101", "/v1/leaderboards/kill?max=abc",
+          "/v1/leaderboards/kill?max=5x", "/v1/leaderboards/kill?max=",
+          "/v1/leaderboards/kill?start=-1", "/v1/leaderboards/kill?start=abc",
+          "/v1/leaderboards/kill?version=-1", "/v1/leaderboards/kill/around-player?max=0",
+          "/v1/leaderboards/kill/around-player?max=1000"}) {
+        auto answer = server_->Get(query, session.ticket);
+        EXPECT_EQ(answer.status, 400) << query;
+        EXPECT_EQ(answer.body["code"], 1000) << query;
+    }
+    for (const std::string query :
+         {"/v1/leaderboards/kill?max=1", "/v1/leaderboards/kill?max=100&start=0",
+          "/v1/leaderboards/kill", "/v1/leaderboards/kill/around-player?max=100"})
+        EXPECT_EQ(server_->Get(query, session.ticket).status, 200) << query;
+}
+
 TEST_F(BackendScriptsTest, LeaderboardsRankSeasonWinsWithNextReset) {
     std::vector<Session> players;
     for (int i = 0; i < 3; ++i)

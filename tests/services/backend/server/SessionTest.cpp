@@ -74,6 +74,23 @@ TEST_F(BackendSessionTest, MissingUnknownAndMalformedTicketsAreNotAuthenticated)
     EXPECT_EQ(notJson.status, 400);
 }
 
+TEST_F(BackendSessionTest, TheAuthorizationHeaderIsComparedAsSent) {
+    Session session = server_->Login(NewDevice());
+    ASSERT_EQ(server_->Get("/v1/player/inventory", session.ticket).status, 200);
+    // The first digit of the ticket written as %xx, e.g. "a" as "%61".
+    std::string escaped = session.ticket;
+    const auto digit = escaped.find_first_of("0123456789");
+    ASSERT_NE(digit, std::string::npos);
+    escaped.replace(digit, 1, "%3" + std::string(1, escaped[digit]));
+    for (const std::string& forged : {session.ticket + "%00x", escaped}) {
+        auto answer = server_->Get("/v1/player/inventory", forged);
+        EXPECT_EQ(answer.status, 401) << forged;
+        EXPECT_EQ(answer.body["code"], 1074) << forged;
+        auto script = server_->Post("/v1/scripts/CountUpDisconnect", json::object(), forged);
+        EXPECT_EQ(script.status, 401) << forged;
+    }
+}
+
 TEST_F(BackendSessionTest, BannedAccountIsRefusedAtLoginAndOnLaterCalls) {
     const std::string device = NewDevice();
     Session session = server_->Login(device);
@@ -137,6 +154,36 @@ TEST_F(BackendSessionTest, DisplayNamesAreCheckedAndStoredVerbatim) {
     EXPECT_EQ(taken.body["code"], 1058);
     auto profile = server_->Get("/v1/player/profile", a.ticket);
     EXPECT_EQ(profile.body["profile"]["displayName"], name);
+}
+
+TEST_F(BackendSessionTest, DisplayNamesRefuseC1ControlsAndFoldCaseTheUnicodeWay) {
+    Session a = server_->Login(NewDevice());
+    Session b = server_->Login(NewDevice());
+    // C1 controls: U+009B (the 8-bit CSI), U+0085 (next line), U+0080; C0 and DEL as before.
+    for (const std::string bad :
+         {"Tama\u009b31m", "Tama\u0085x", "\u0080Tama", "Tama\x1bx", "Tama\x7fx"}) {
+        auto refused = server_->Post("/v1/player/display-name", {{"displayName", bad}}, a.ticket);
+        EXPECT_EQ(refused.status, 400) << bad;
+        EXPECT_EQ(refused.body["code"], 1000) << bad;
+    }
+    // Latin-1 letters beyond the controls are names like any other.
+    const std::string suffix = std::to_string(BackendProcess::Now() % 10000);
+    ASSERT_EQ(
+        server_->Post("/v1/player/display-name", {{"displayName", "\u00c4rger" + suffix}}, a.ticket)
+            .status,
+        200);
+    ASSERT_EQ(
+        server_
+            ->Post("/v1/player/display-name", {{"displayName", "Stra\u00dfe" + suffix}}, b.ticket)
+            .status,
+        200);
+    Session c = server_->Login(NewDevice());
+    // Upper-case umlaut against lower-case, a decomposed umlaut, and the full folding of sharp s.
+    for (const std::string& taken :
+         {"\u00e4RGER" + suffix, "A\u0308rger" + suffix, "STRASSE" + suffix, "strasse" + suffix}) {
+        auto answer = server_->Post("/v1/player/display-name", {{"displayName", taken}}, c.ticket);
+        EXPECT_EQ(answer.body["code"], 1058) << taken;
+    }
 }
 
 TEST_F(BackendSessionTest, ProfileLanguageChecksTheExpectedVersion) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <numeric>
 #include <thread>
+#include <tuple>
 
 namespace backend::testing {
 namespace {
@@ -60,6 +61,42 @@ TEST_P(BackendStoreTest, DisplayNamesAreUniqueIgnoringCaseAndStoredVerbatim) {
     auto player = store_->Read([](StoreTransaction& tx) { return tx.FindPlayer("P1"); });
     ASSERT_TRUE(player && player->has_value());
     EXPECT_EQ((*player)->displayName, "BOB'); DROP");
+}
+
+TEST_P(BackendStoreTest, NamesStoredBeforeUnicodeFoldingAreRefoldedAndStillBlock) {
+    for (const auto* id : {"P1", "P2", "P3", "P4"})
+        AddPlayer(id);
+    // Keys as they were written when only ASCII letters folded, and the refold not yet run;
+    // P2 and P3 hold names that fold alike now.
+    {
+        auto db = OpenDatabase(url_);
+        ASSERT_TRUE(db) << db.error().message;
+        for (const auto& [id, name, key] : {std::tuple{"P1", "\u00c4rger123", "\u00c4rger123"},
+                                            std::tuple{"P2", "\u00d6l-Baron", "\u00d6l-baron"},
+                                            std::tuple{"P3", "\u00f6l-baron", "\u00f6l-baron"}})
+            ASSERT_TRUE((*db)->Execute(
+                "UPDATE players SET display_name = ?, name_key = ? WHERE id = ?", {name, key, id}));
+        ASSERT_TRUE((*db)->Execute("DELETE FROM schema_migrations WHERE name = ?",
+                                   {std::string("0005_name_keys_case_folded")}));
+    }
+    auto migrated = store_->Migrate();
+    ASSERT_TRUE(migrated) << migrated.error().message;
+    EXPECT_EQ(*migrated, 1);
+
+    const auto setName = [&](const char* id, const std::string& name) {
+        auto set = store_->Write([&](StoreTransaction& tx) { return tx.SetDisplayName(id, name); });
+        return set && *set;
+    };
+    EXPECT_FALSE(setName("P4", "\u00e4RGER123"));
+    EXPECT_FALSE(setName("P4", "\u00d6L-BARON"));
+    EXPECT_TRUE(setName("P1", "\u00c4RGER123"));  // its own name in other letters
+    for (const auto& [id, name] :
+         {std::pair{"P2", "\u00d6l-Baron"}, std::pair{"P3", "\u00f6l-baron"}}) {
+        auto player = store_->Read([&](StoreTransaction& tx) { return tx.FindPlayer(id); });
+        ASSERT_TRUE(player && player->has_value());
+        EXPECT_EQ((*player)->displayName, name);
+    }
+    EXPECT_TRUE(setName("P4", "Tama-4"));
 }
 
 TEST_P(BackendStoreTest, SessionsExpire) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -39,6 +40,22 @@ std::int64_t QueryInt(const HttpRequest& request, const char* name, std::int64_t
     } catch (...) {
         return fallback;
     }
+}
+
+// A query parameter that must be a whole number within [low, high] (fallback when absent);
+// nullopt when it is malformed or outside.
+std::optional<std::int64_t> QueryInRange(const HttpRequest& request, const char* name,
+                                         std::int64_t fallback, std::int64_t low,
+                                         std::int64_t high) {
+    const auto text = request.Param(name);
+    if (!text)
+        return fallback;
+    std::int64_t value = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc() || stop != end || text->empty() || value < low || value > high)
+        return std::nullopt;
+    return value;
 }
 
 bool ValidName(const std::string& name) {
@@ -272,7 +289,10 @@ void HttpApi::Routes() {
                  const auto name = request.routeParameter;
                  if (!ValidName(name))
                      return ApiError::InvalidParams("Bad statistic name");
-                 return core_.LeaderboardAround(player, name, QueryInt(request, "max", 1));
+                 const auto count = QueryInRange(request, "max", 1, 1, 100);
+                 if (!count)
+                     return ApiError::InvalidParams("max is a whole number from 1 to 100");
+                 return core_.LeaderboardAround(player, name, *count);
              }));
     add("GET", "/v1/leaderboards/", kSegment, "", "_-",
         wrap("leaderboards", Access::kPlayer,
@@ -280,12 +300,16 @@ void HttpApi::Routes() {
                  const auto name = request.routeParameter;
                  if (!ValidName(name))
                      return ApiError::InvalidParams("Bad statistic name");
+                 const auto start = QueryInRange(request, "start", 0, 0, INT32_MAX);
+                 const auto count = QueryInRange(request, "max", 100, 1, 100);
+                 const auto past = QueryInRange(request, "version", 0, 0, UINT32_MAX);
+                 if (!start || !count || !past)
+                     return ApiError::InvalidParams(
+                         "start is a whole number from 0, max from 1 to 100, version from 0");
                  std::optional<std::uint32_t> version;
                  if (request.Param("version"))
-                     version = static_cast<std::uint32_t>(
-                         std::clamp<std::int64_t>(QueryInt(request, "version", 0), 0, UINT32_MAX));
-                 return core_.Leaderboard(name, QueryInt(request, "start", 0),
-                                          QueryInt(request, "max", 100), version);
+                     version = static_cast<std::uint32_t>(*past);
+                 return core_.Leaderboard(name, *start, *count, version);
              }));
     add("GET", "/healthz", kWhole, "", "", [this](const HttpRequest&, HttpResponse& response) {
         if (core_.Healthy()) {

@@ -3,6 +3,8 @@
 #include "services/backend/api/RecordJson.h"
 #include "services/backend/server/core/Crypto.h"
 
+#include <unicode/utf8.h>
+
 #include <ctime>
 #include <iostream>
 
@@ -54,6 +56,20 @@ std::size_t CountCharacters(const std::string& text) {
         if ((c & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+// Valid UTF-8 without C0 controls, DEL or the C1 controls (U+0080-U+009F, such as the 8-bit
+// CSI, which terminals obey like ESC [).
+bool WithoutControls(const std::string& text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(text.size());
+    for (std::int32_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return false;
+    }
+    return true;
 }
 
 json Entries(const std::vector<LeaderboardEntry>& entries) {
@@ -253,9 +269,8 @@ CoreResult<json> BackendCore::SetDisplayName(const std::string& playerId, const 
     const auto length = CountCharacters(*name);
     if (length < 3 || length > 12)
         return ApiError::InvalidParams("A display name has 3 to 12 characters");
-    for (const unsigned char c : *name)
-        if (c < 0x20 || c == 0x7F)
-            return ApiError::InvalidParams("A display name holds no control characters");
+    if (!WithoutControls(*name))
+        return ApiError::InvalidParams("A display name holds no control characters");
     auto set =
         store_.Write([&](StoreTransaction& tx) { return tx.SetDisplayName(playerId, *name); });
     if (!set) {
@@ -383,6 +398,26 @@ Outcome<ItemInstance> BackendCore::GrantItem(StoreTransaction& tx, const std::st
     return instance;
 }
 
+bool BackendCore::LevelLocked(const StoreItem& offer,
+                              const std::vector<StatisticValue>& statistics) {
+    if (!offer.customData)
+        return false;
+    const auto custom = json::parse(*offer.customData, nullptr, false);
+    if (!custom.is_object() || !custom.contains("lv") || !custom["lv"].is_number_integer())
+        return false;
+    std::int64_t level = 1;
+    std::int64_t boughtGold = 0;
+    for (const auto& value : statistics) {
+        if (value.version != 0)
+            continue;
+        if (value.name == "lv")
+            level = value.value;
+        else if (value.name == "totalGO")
+            boughtGold = value.value;
+    }
+    return boughtGold == 0 && custom["lv"].get<std::int64_t>() > level;
+}
+
 CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const json& request) {
     const auto storeId = StringField(request, "storeId").value_or("default");
     const auto itemId = StringField(request, "itemId");
@@ -393,9 +428,12 @@ CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const js
     const auto now = Now();
     std::optional<ApiError> refusal;
     auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
-        auto locked = tx.LockPlayer(playerId);
-        if (!locked)
-            return locked.error();
+        PlayerHoldings::Parts parts;
+        parts.inventory = true;
+        parts.statistics = {"lv", "totalGO"};
+        auto holdings = tx.LockAndReadHoldings(playerId, parts);
+        if (!holdings)
+            return holdings.error();
         auto offers = tx.GetStore(storeId);
         if (!offers)
             return offers.error();
@@ -415,14 +453,13 @@ CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const js
             return item.error();
         if (!item->has_value())
             return Refuse(refusal, ApiError::ItemNotFound("Not in the catalog"));
-        if (!(*item)->usageCount) {
-            auto inventory = tx.GetInventory(playerId);
-            if (!inventory)
-                return inventory.error();
-            for (const auto& owned : *inventory)
+        const auto& inventory = *holdings->inventory;
+        if (!(*item)->usageCount)
+            for (const auto& owned : inventory)
                 if (owned.itemId == *itemId)
                     return Refuse(refusal, ApiError::ItemAlreadyOwned());
-        }
+        if (LevelLocked(*offer, *holdings->statistics))
+            return Refuse(refusal, ApiError::InvalidParams("Level too low"));
         auto paid =
             tx.ChangeBalance(playerId, *currency, -static_cast<std::int32_t>(priced->second),
                              "purchase:" + *itemId, now);
@@ -430,7 +467,7 @@ CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const js
             return paid.error();
         if (!paid->has_value())
             return Refuse(refusal, ApiError::InsufficientFunds());
-        auto granted = GrantItem(tx, playerId, **item, *currency, priced->second);
+        auto granted = GrantItem(tx, playerId, **item, *currency, priced->second, &inventory);
         if (!granted)
             return granted.error();
         return json{{"items", json::array({*granted})},
@@ -609,6 +646,9 @@ CoreResult<bool> BackendCore::SetBanned(const std::string& playerId, bool banned
 CoreResult<std::int32_t> BackendCore::Grant(const std::string& playerId,
                                             const std::string& currency, std::int32_t amount,
                                             const std::string& reason) {
+    // Any other code would show in every balance from then on.
+    if (currency != "GO" && currency != "FG" && currency != "CA")
+        return ApiError::InvalidParams("Unknown currency " + currency + ": GO, FG or CA");
     std::optional<ApiError> refusal;
     auto granted = store_.Write([&](StoreTransaction& tx) -> Outcome<std::int32_t> {
         auto locked = tx.LockPlayer(playerId);

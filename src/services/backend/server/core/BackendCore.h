@@ -116,6 +116,9 @@ class BackendCore {
                                                     const std::string& playerId,
                                                     const Params& params);
 
+    // A store item's level lock ({"lv": 3}) holds while the player's "lv" statistic is below it
+    // and the player has bought no gold ("totalGO" 0); statistics are those of version 0.
+    static bool LevelLocked(const StoreItem& offer, const std::vector<StatisticValue>& statistics);
     Outcome<ItemInstance> GrantItem(StoreTransaction& tx, const std::string& playerId,
                                     const CatalogItem& item, std::optional<std::string> currency,
                                     std::optional<std::uint32_t> price,

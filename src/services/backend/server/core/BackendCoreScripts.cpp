@@ -468,12 +468,6 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
     auto holdings = tx.LockAndReadHoldings(playerId, parts);
     if (!holdings)
         return holdings.error();
-    const auto statistic = [&](const std::string& name) -> std::optional<std::int32_t> {
-        for (const auto& value : *holdings->statistics)
-            if (value.name == name)
-                return value.value;
-        return std::nullopt;
-    };
     auto found = tx.FindStoreItem("default", itemIt->second);
     if (!found)
         return found.error();
@@ -494,14 +488,8 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
         for (const auto& owned : inventory)
             if (owned.itemId == itemIt->second)
                 return Refusal("Already owned");
-    const auto total = statistic("totalGO");
-    const auto level = statistic("lv");
-    if (offer->customData && total.value_or(0) == 0) {
-        const auto custom = json::parse(*offer->customData, nullptr, false);
-        if (custom.is_object() && custom.contains("lv") && custom["lv"].is_number_integer() &&
-            custom["lv"].get<std::int64_t>() > level.value_or(1))
-            return Refusal("Level too low");
-    }
+    if (LevelLocked(*offer, *holdings->statistics))
+        return Refusal("Level too low");
     auto& balances = holdings->balances->balances;
     const std::int64_t free = balances["FG"];
     const std::int64_t bought = balances["GO"];
