@@ -1,0 +1,140 @@
+// The result screen's trees, built in code: "view/ResultView" with its row and badge templates,
+// and the two dialogs it opens. The artwork is plain rectangles until the art arrives; what
+// binds is the child names the components look up.
+
+#include <memory>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
+#include "game/progression/LevelUpDialog.h"
+#include "game/ui/HudTemplates.h"
+#include "game/ui/RankDialog.h"
+#include "game/ui/ResultView.h"
+
+namespace zephurra {
+namespace {
+
+using engine::Color;
+using engine::UiFactory;
+using engine::Vector2;
+
+const std::array<Color, 2> kTeamColors = {Color{0.494f, 0.827f, 1.0f, 1.0f},
+                                          Color{1.0f, 0.514f, 0.733f, 1.0f}};
+
+engine::Text* Label(std::string name, engine::Transform* parent, int fontSize, Vector2 size,
+                    Vector2 at, std::string text = {}) {
+    engine::Text* label =
+        UiFactory::CreateText(std::move(name), parent, std::move(text), fontSize, size);
+    label->alignment = engine::TextAnchor::MiddleCenter;
+    label->raycastTarget = false;
+    label->rectTransform()->SetAnchoredPosition(at);
+    return label;
+}
+
+engine::GameObject* BuildRow(int team) {
+    engine::Image* row = UiFactory::CreateImage("row", nullptr, {520.0f, 70.0f}, kTeamColors[team]);
+    row->raycastTarget = false;
+    engine::Transform* r = row->transform();
+    Label("name", r, 26, {200.0f, 60.0f}, {-150.0f, 0.0f});
+    Label("lv", r, 22, {70.0f, 60.0f}, {-15.0f, 10.0f});
+    Label("rank", r, 22, {70.0f, 60.0f}, {-15.0f, -15.0f});
+    Label("kill", r, 28, {70.0f, 60.0f}, {60.0f, 0.0f});
+    Label("death", r, 28, {70.0f, 60.0f}, {140.0f, 0.0f});
+    Label("assist", r, 28, {70.0f, 60.0f}, {220.0f, 0.0f});
+    engine::Image* emotion = UiFactory::CreateImage("emotion", r, {80.0f, 80.0f});
+    emotion->raycastTarget = false;
+    emotion->rectTransform()->SetAnchoredPosition({300.0f, 0.0f});
+    return row->gameObject();
+}
+
+engine::GameObject* BuildMvpBadge() {
+    engine::Image* badge =
+        UiFactory::CreateImage("mvp", nullptr, {64.0f, 36.0f}, {1.0f, 0.808f, 0.0f, 1.0f});
+    badge->raycastTarget = false;
+    Label("Text", badge->transform(), 22, {64.0f, 36.0f}, Vector2::zero, "MVP");
+    return badge->gameObject();
+}
+
+engine::GameObject* BuildLevelHeader(engine::Transform* parent) {
+    engine::GameObject* header = UiFactory::CreateElement("level_header", parent, {240.0f, 80.0f});
+    engine::Transform* h = header->transform();
+    Label("level_txt", h, 36, {80.0f, 60.0f}, {-80.0f, 0.0f});
+    Label("exp_txt", h, 20, {190.0f, 30.0f}, {40.0f, 20.0f});
+    engine::Image* meter =
+        UiFactory::CreateImage("meter", h, {190.0f, 30.0f}, Color{0.0f, 0.0f, 0.0f, 0.5f});
+    meter->raycastTarget = false;
+    meter->rectTransform()->SetAnchoredPosition({40.0f, -15.0f});
+    engine::Image* mask =
+        UiFactory::CreateImage("mask", meter->transform(), {0.0f, 30.0f}, kTeamColors[0]);
+    mask->raycastTarget = false;
+    // The fill grows from the meter's left end.
+    UiFactory::Place(*mask->rectTransform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f},
+                     Vector2::zero, {0.0f, 30.0f});
+    return header;
+}
+
+engine::GameObject* BuildResultView() {
+    engine::GameObject* root = engine::GameObject::Create("ResultView");
+    UiFactory::Stretch(*engine::RectTransform::Of(*root));
+    engine::GameObject* container = UiFactory::CreateElement("container", root->transform());
+    UiFactory::Stretch(*engine::RectTransform::Of(*container));
+    engine::Transform* c = container->transform();
+
+    // The level header is the container's second child: it goes back there after the level-up.
+    engine::Image* bg = UiFactory::CreateImage("bg", c, Vector2::zero, {0.1f, 0.1f, 0.15f, 1.0f});
+    UiFactory::Stretch(*bg->rectTransform());
+    bg->raycastTarget = false;
+    BuildLevelHeader(c);
+
+    engine::Image* face = UiFactory::CreateImage("catFace", c, {260.0f, 200.0f});
+    face->raycastTarget = false;
+    engine::Transform* f = face->transform();
+    Label("winText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "WIN");
+    Label("loseText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "LOSE");
+    Label("drawText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "DRAW");
+    Label("s0", f, 56, {100.0f, 70.0f}, {-60.0f, -50.0f}, "0");
+    Label("s1", f, 56, {100.0f, 70.0f}, {60.0f, -50.0f}, "0");
+
+    Label("today", c, 26, {700.0f, 40.0f}, Vector2::zero);
+    Label("txt", c, 22, {260.0f, 30.0f}, Vector2::zero);
+
+    std::array<engine::Transform*, 2> teams{};
+    for (int team = 0; team < 2; ++team)
+        teams[team] = UiFactory::CreateElement("team" + std::to_string(team), c, {520.0f, 240.0f})
+                          ->transform();
+
+    engine::RectTransform::Of(*UiFactory::CreateButton("btn_continue", c, {260.0f, 90.0f}))
+        ->SetAnchoredPosition({-150.0f, -520.0f});
+    engine::RectTransform::Of(*UiFactory::CreateButton("btn_exit", c, {260.0f, 90.0f}))
+        ->SetAnchoredPosition({150.0f, -520.0f});
+
+    engine::GameObject* panel = BuildEmoticonPanel(c);
+    UiFactory::Place(*engine::RectTransform::Of(*panel), {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f},
+                     {-20.0f, 120.0f}, {400.0f, 300.0f});
+
+    auto* view = root->AddComponent<ResultView>();
+    view->teamContainerList = teams;
+    for (int team = 0; team < 2; ++team)
+        view->rowTemplates[team] = std::make_shared<engine::Template>(
+            "ResultRow" + std::to_string(team), [team] { return BuildRow(team); });
+    view->mvpTemplate = std::make_shared<engine::Template>("MVP", BuildMvpBadge);
+    return root;
+}
+
+}  // namespace
+
+void RegisterResultViewTemplates() {
+    engine::Resources::RegisterTemplate("view/ResultView", BuildResultView);
+    engine::Resources::RegisterTemplate(LevelUpDialog::kTemplate, LevelUpDialog::BuildTemplate);
+    engine::Resources::RegisterTemplate(RankDialog::kTemplate, RankDialog::BuildTemplate);
+}
+
+}  // namespace zephurra
