@@ -5,7 +5,7 @@
 #include "engine/content/ContentLibrary.h"
 #include "game/common/GameLayers.h"
 #include "game/common/GeneratedAssets.h"
-#include "game/ui/HudTemplates.h"
+#include "game/ui/ViewTemplates.h"
 
 namespace zephurra {
 
@@ -25,7 +25,7 @@ void GameContent::RegisterAll() {
 bool GameContent::Setup(const std::filesystem::path& assetsDir) {
     GameLayers::Apply();
     RegisterAll();
-    RegisterHudTemplates();
+    RegisterViewTemplates();
     // The painted art and the sounds go first: the content folder's manifest answers texture
     // names too (sizes only), and the first loader that knows a name wins.
     std::error_code error;

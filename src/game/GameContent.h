@@ -11,7 +11,7 @@ class GameContent {
   public:
     // Registers the game's component types (idempotent; the registry is process-wide).
     static void RegisterAll();
-    // Layers, component types, the code-built HUD templates, the build's generated art and
+    // Layers, component types, the code-built views and HUD, the build's generated art and
     // sound (when that folder exists) and the asset folder, for the current engine; false when
     // the asset folder cannot be mounted (logged).
     static bool Setup(const std::filesystem::path& assetsDir);

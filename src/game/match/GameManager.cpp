@@ -27,8 +27,14 @@
 #include "game/progression/LevelUpDialog.h"
 #include "game/storage/LocalDataManager.h"
 #include "game/tank/Tank.h"
+#include "game/ui/FriendModeView.h"
 #include "game/ui/GameView.h"
+#include "game/ui/InputDialog.h"
+#include "game/ui/LobbyView.h"
+#include "game/ui/MessageDialog.h"
+#include "game/ui/ModeView.h"
 #include "game/ui/RankDialog.h"
+#include "game/ui/ResultView.h"
 #include "game/ui/Stats.h"
 #include "game/ui/ViewManager.h"
 #include "services/rooms/client/Client.h"
@@ -576,31 +582,33 @@ void GameManager::ShowView(VIEW view) {
 }
 
 void GameManager::ShowResultScreen() {
-    // The result screen calls ResultView::instance()->ShowResult(roomScore0, roomScore1,
-    // playerTeamID) once it exists; until then the result is only logged.
     engine::Log::Info(
         fmt::format("ShowResult s0={} s1={} team={}", roomScore0, roomScore1, playerTeamID));
+    if (ResultView* result = ResultView::instance())
+        result->ShowResult(roomScore0, roomScore1, playerTeamID);
 }
 
 void GameManager::RefreshLobbyMembers() {
-    // The lobby's member list (LobbyView::UpdateMemberList) joins here once the lobby exists.
+    if (LobbyView* lobby = LobbyView::existing())
+        lobby->UpdateMemberList();
 }
 
 void GameManager::ClearLobbyMembers() {
-    // The lobby's member list (LobbyView::ClearPlayerList) joins here once the lobby exists.
+    if (LobbyView* lobby = LobbyView::existing())
+        lobby->ClearPlayerList();
 }
 
 bool GameManager::HideOpenWindow() {
-    // Offered in this order, stopping at the first that closes: message dialog, input dialog,
-    // level-up dialog, login-bonus dialog, rank dialog, mode view, shop view, customise view,
-    // ranking view, friend-mode view, settings view, result view. The ones not built yet
-    // (message and input dialogs, login bonus, the views) join in their places.
-    return LevelUpDialog::hide() || RankDialog::hide();
+    // In this order, stopping at the first that closes. The login bonus is shown in the
+    // message dialog; the shop, customise, ranking and settings views join in their places
+    // when they exist.
+    return MessageDialog::hide() || InputDialog::hide() || LevelUpDialog::hide() ||
+           RankDialog::hide() || ModeView::hide() || FriendModeView::hide() || ResultView::hide();
 }
 
 void GameManager::UpdateCameraFov() {
-    // The camera's field of view for the orientation (ViewManager::UpdateFov) joins here once
-    // the view manager has it.
+    if (ViewManager* views = ViewManager::instance())
+        views->UpdateFov();
 }
 
 }  // namespace zephurra

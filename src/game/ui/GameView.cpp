@@ -7,6 +7,7 @@
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/OnScreenStick.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -82,6 +83,9 @@ void GameView::Awake() {
     suddenDeath = Child(root, "container/suddenDeath");
     damage_top = ChildComponent<engine::Image>(root, "damage_top");
     damage_bottom = ChildComponent<engine::Image>(root, "damage_bottom");
+    if (engine::Transform* pad = root->Find("container/Joystick"))
+        stick_ = pad->gameObject()->GetComponent<engine::OnScreenStick>();
+    attackZone_ = root->Find("container/attackZone");
 
     SetShown(kill, false);
     SetShown(noAmmoText, false);
@@ -121,6 +125,7 @@ void GameView::OnDestroy() {
 }
 
 void GameView::Update() {
+    PlaceAttackZone();
     if (timerFlag)
         UpdateTimer();
     if (spawnTimerFlag)
@@ -131,6 +136,17 @@ void GameView::Update() {
         lastLogRemoveTime = now;
         UpdateLogText();
     }
+}
+
+void GameView::PlaceAttackZone() {
+    engine::OnScreenStick* stick = stick_.get();
+    engine::Transform* zone = attackZone_.get();
+    if (stick == nullptr || zone == nullptr)
+        return;
+    // An overlay canvas places its elements in screen pixels.
+    const engine::Vector3 at = zone->position();
+    stick->attackMarkerPosition = {at.x, at.y};
+    stick->attackMarkerShown = zone->gameObject()->activeInHierarchy();
 }
 
 void GameView::OnScreenRotation() {

@@ -19,6 +19,11 @@
 #include "game/ui/ViewManager.h"
 
 namespace engine {
+class OnScreenStick;
+class Transform;
+}  // namespace engine
+
+namespace engine {
 class GameObject;
 class Image;
 class Text;
@@ -109,8 +114,12 @@ class GameView : public engine::Component {
     void Localize();
     void ShowGo();
     void EndReady();
+    // The stick's attack zone follows its marker's place on screen (layout and rotation move it).
+    void PlaceAttackZone();
 
     engine::Ref<ViewManager> manager_;
+    engine::Ref<engine::OnScreenStick> stick_;
+    engine::Ref<engine::Transform> attackZone_;
     engine::EventHandlerId rotationHandler_ = 0;
     static inline engine::Ref<GameView> _instance;
 };

@@ -5,12 +5,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
+#include "engine/input/OnScreenStick.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
+#include "game/tank/FireButton.h"
 #include "game/ui/EmoticonUI.h"
 #include "game/ui/GameView.h"
 #include "game/ui/UserUI.h"
@@ -56,6 +58,14 @@ engine::GameObject* BuildGameView() {
     engine::GameObject* root = engine::GameObject::Create("GameView");
     UiFactory::Stretch(*engine::RectTransform::Of(*root));
 
+    // The battlefield: every touch that no widget above takes is the fire control's (a tap
+    // aims where it lands); its marker shows where the shot goes.
+    engine::Image* field =
+        UiFactory::CreateImage("FireButton", root->transform(), {}, {1.0f, 1.0f, 1.0f, 0.0f});
+    UiFactory::Stretch(*field->rectTransform());
+    Picture("target", field->transform(), {80.0f, 80.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
+    field->gameObject()->AddComponent<FireButton>();
+
     engine::Image* top =
         Picture("damage_top", root->transform(), {0.0f, 160.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     UiFactory::Place(*top->rectTransform(), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, Vector2::zero,
@@ -97,9 +107,21 @@ engine::GameObject* BuildGameView() {
     log->rectTransform()->SetPivot({0.0f, 1.0f});
     Label("suddenDeath", c, 56, {600.0f, 100.0f});
 
+    // The stick in the lower left; its attack zone (a release there shoots at the nearest
+    // enemy) in the lower right, over the battlefield, where the thumb of the other hand rests.
+    engine::Image* pad = UiFactory::CreateImage("Joystick", c, {}, {1.0f, 1.0f, 1.0f, 0.25f});
+    UiFactory::Place(*pad->rectTransform(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f},
+                     {40.0f, 40.0f}, {300.0f, 300.0f});
+    Picture("knob", pad->transform(), {120.0f, 120.0f}, {1.0f, 1.0f, 1.0f, 0.6f});
+    pad->gameObject()->AddComponent<engine::OnScreenStick>();
+    engine::Image* zone = Picture("attackZone", c, {200.0f, 200.0f}, {1.0f, 0.35f, 0.35f, 0.3f});
+    UiFactory::Place(*zone->rectTransform(), {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f},
+                     {-170.0f, 190.0f}, {200.0f, 200.0f});
+
     engine::GameObject* panel = BuildEmoticonPanel(c);
+    // Above the attack zone, out of the firing thumb's way.
     UiFactory::Place(*engine::RectTransform::Of(*panel), {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f},
-                     {-20.0f, 20.0f}, {400.0f, 300.0f});
+                     {-20.0f, 320.0f}, {400.0f, 300.0f});
 
     root->AddComponent<GameView>();
     return root;

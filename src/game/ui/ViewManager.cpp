@@ -6,10 +6,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -145,11 +147,31 @@ engine::Canvas* ViewManager::canvas() {
             return nullptr;
         if (parent != nullptr)
             object->transform()->SetParent(parent, false);
+        else if (gameObject()->scene() == engine::SceneManager::GetDontDestroyOnLoadScene())
+            // A manager that outlives scene loads keeps its screens across them too.
+            engine::Object::DontDestroyOnLoad(object);
     }
     engine::Canvas* c = object->GetComponent<engine::Canvas>();
     if (c == nullptr)
         c = object->AddComponent<engine::Canvas>();
     canvas_ = c;
+    // The tanks' labels float under every view, above the battlefield.
+    if (object->transform()->Find("userUI") == nullptr) {
+        engine::GameObject* labels =
+            engine::UiFactory::CreateElement("userUI", object->transform());
+        engine::UiFactory::Stretch(*engine::RectTransform::Of(*labels));
+        labels->transform()->SetAsFirstSibling();
+    }
+    // Pointer input reaches the canvas through an event system; one per engine.
+    if (engine::EventSystem::current() == nullptr) {
+        engine::GameObject* events = engine::GameObject::Create("EventSystem");
+        // Beside the canvas, so that it lives as long (the common objects survive scene loads).
+        if (engine::Transform* holder = object->transform()->parent())
+            events->transform()->SetParent(holder, false);
+        else if (object->scene() == engine::SceneManager::GetDontDestroyOnLoadScene())
+            engine::Object::DontDestroyOnLoad(events);
+        events->AddComponent<engine::EventSystem>();
+    }
     if (object->GetComponent<engine::CanvasScaler>() == nullptr) {
         auto* scaler = object->AddComponent<engine::CanvasScaler>();
         scaler->uiScaleMode = engine::CanvasScaler::ScaleMode::ScaleWithScreenSize;

@@ -1,4 +1,5 @@
 #include "game/ui/ViewTemplates.h"
+#include "game/ui/ResultView.h"
 
 #include <string>
 
@@ -216,6 +217,7 @@ void RegisterViewTemplates() {
     engine::Resources::RegisterTemplate(LobbyView::memberRowTemplate, BuildLobbyMemberRow);
     engine::Resources::RegisterTemplate("view/MessageDialog", BuildMessageDialog);
     engine::Resources::RegisterTemplate("view/InputDialog", BuildInputDialog);
+    RegisterResultViewTemplates();
 }
 
 }  // namespace zephurra

@@ -7,11 +7,8 @@
 #include "engine/core/Resources.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Screen.h"
-#include "engine/input/OnScreenStick.h"
-#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UiFactory.h"
 #include "game/GameContent.h"
 #include "game/common/AssetDirectory.h"
 #include "game/match/GameManager.h"
@@ -20,10 +17,8 @@
 #include "game/network/NetworkObjects.h"
 #include "game/progression/DataManager.h"
 #include "game/storage/LocalDataManager.h"
-#include "game/tank/FireButton.h"
 #include "game/tank/Tank.h"
 #include "game/ui/GameView.h"
-#include "game/ui/HudTemplates.h"
 #include "game/ui/ViewManager.h"
 #include "platform/MemorySaveStore.h"
 #include "services/rooms/client/Client.h"
@@ -77,7 +72,6 @@ bool BattleHarness::Start(std::string& error) {
         error = "cannot mount " + options_.assetsDir.string();
         return false;
     }
-    RegisterHudTemplates();
 
     engine::GameObject* common = engine::GameObject::Create("CommonObjects");
     engine::Object::DontDestroyOnLoad(common);
@@ -89,11 +83,11 @@ bool BattleHarness::Start(std::string& error) {
 
     if (!LoadStage(error))
         return false;
-    BuildBattleScreen();
     if (!EnterRoom(error))
         return false;
-    // The battle screen, over the controls, as the match flow shows it.
+    // The battle screen with its stick and fire control, as the match flow shows it.
     views_->changeView(VIEW::GameView);
+    views_->ShowLoading(false);
     if (GameView* hud = GameView::instance())
         hud->gameObject()->SetActive(true);
 
@@ -134,29 +128,6 @@ bool BattleHarness::LoadStage(std::string& error) {
         return false;
     }
     return true;
-}
-
-void BattleHarness::BuildBattleScreen() {
-    using engine::UiFactory;
-    const engine::Color clear{1, 1, 1, 0};
-    engine::GameObject* canvas = UiFactory::CreateCanvas("Canvas");
-    engine::GameObject* labels = UiFactory::CreateElement("userUI", canvas->transform());
-    UiFactory::Stretch(*labels->GetComponent<engine::RectTransform>());
-
-    // The battlefield takes every touch the stick does not.
-    engine::Image* field = UiFactory::CreateImage("FireButton", canvas->transform(), {}, clear);
-    UiFactory::Stretch(*field->GetComponent<engine::RectTransform>());
-    UiFactory::CreateImage("target", field->transform(), {80, 80}, clear);
-    field->gameObject()->AddComponent<FireButton>();
-
-    // The stick in the lower left; its attack zone in the lower right, on the battlefield.
-    engine::Image* pad = UiFactory::CreateImage("Stick", canvas->transform(), {}, clear);
-    UiFactory::Place(*pad->GetComponent<engine::RectTransform>(), {0, 0}, {0, 0}, {0, 0}, {20, 20},
-                     {320, 320});
-    auto* stick = pad->gameObject()->AddComponent<engine::OnScreenStick>();
-    stick->attackMarkerPosition = {static_cast<float>(options_.screenWidth) - 160.0f, 180.0f};
-
-    engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
 }
 
 bool BattleHarness::EnterRoom(std::string& error) {

@@ -115,7 +115,6 @@ class BattleHarness {
     bool LoadStage(std::string& error);
     // The battle screen's touch controls: the fire control over the battlefield, the stick with
     // its attack zone, the label layer "Canvas/userUI" and the event system.
-    void BuildBattleScreen();
     bool EnterRoom(std::string& error);
 
     Options options_;
