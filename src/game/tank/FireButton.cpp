@@ -5,6 +5,8 @@
 #include "engine/core/Object.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
 #include "engine/input/OnScreenStick.h"
 #include "engine/input/VirtualInput.h"
 #include "engine/physics/Physics.h"
@@ -131,6 +133,15 @@ void FireButton::ShowTarget() {
 }
 
 void FireButton::LateUpdate() {
+    // A desktop player's Space (which presses and releases "Fire") is a release on the attack
+    // zone: the shot goes to the nearest enemy in the open, or straight ahead.
+    const bool spaceHeld = engine::Input::GetKey(engine::KeyCode::Space);
+    if (spaceHeld_ && !spaceHeld) {
+        isTapped = true;
+        isAutoAim = true;
+        hitTag.clear();
+    }
+    spaceHeld_ = spaceHeld;
     if (following_)
         PlaceMarker();
 }

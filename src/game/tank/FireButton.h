@@ -62,6 +62,7 @@ class FireButton : public engine::Component, public engine::PointerHandler {
   private:
     void Release(const engine::PointerEventData* data);
 
+    bool spaceHeld_ = false;
     engine::Vector2 m_DownPos;
     float m_DownTime = 0.0f;
     int layerMask = 0;

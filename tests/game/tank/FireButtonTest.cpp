@@ -4,6 +4,9 @@
 
 #include "TankFixture.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/KeyboardDriving.h"
 #include "engine/input/OnScreenStick.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -141,6 +144,35 @@ TEST_F(FireButtonTest, TheMarkerFollowsItsPointWhileItFades) {
     EXPECT_EQ(marker->localScale(), Vector3::one);
     EXPECT_FLOAT_EQ(FireButton::markerImage()->color.a, 0.0f);
     EXPECT_FALSE(FireButton::markerFollowing());
+}
+
+TEST_F(FireButtonTest, SpaceOnTheKeyboardShootsAtTheNearestEnemyLikeTheAttackZone) {
+    GoOnline();
+    Tank* own = SpawnOwned(TankSpec(7));
+    Tank* enemy = SpawnRemote(TankSpec(8).Team(1));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    Place(own, {0, 0.05f, 0});
+    Place(enemy, {1.5f, 0.05f, 2});
+    Step(10);
+
+    // Keys arrive in the input phase, as the window delivers them: held for one frame.
+    engine::KeyboardDriving keys;
+    int frame = 0;
+    engine.AddFrameHook(engine::FramePhase::Input, [&] {
+        if (frame == 0)
+            engine::Input::PressKey(engine::KeyCode::Space);
+        else if (frame == 1)
+            engine::Input::ReleaseKey(engine::KeyCode::Space);
+        keys.Apply();
+        ++frame;
+    });
+    const float before = own->bulletLoadValue;
+    ASSERT_TRUE(StepUntil([&] { return own->bulletLoadValue < before; }, 4));
+    EXPECT_TRUE(FireButton::isAutoAim);
+    // Aimed at the enemy's body, not straight ahead.
+    EXPECT_NEAR(FireButton::hitPoint.x, 1.5f, 0.05f);
+    EXPECT_NEAR(FireButton::hitPoint.z, 2.0f, 0.05f);
 }
 
 }  // namespace
