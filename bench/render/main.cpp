@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     app.add_flag("--use-display", useDisplay, "Draw on $DISPLAY instead of a private Xvfb");
     app.add_flag("--json", json, "Print the figures as one JSON document only");
     app.add_flag("--log", log, "Write the game's log lines to standard error");
+    std::string screenshot;
+    app.add_option("--screenshot", screenshot, "Also write the last measured frame to this PNG");
     CLI11_PARSE(app, argc, argv);
     if (!log)
         engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
@@ -160,6 +162,10 @@ int main(int argc, char** argv) {
         lines += stats.lines;
     }
     const engine::RenderStats stats = window->renderer().stats();
+    if (!screenshot.empty() && !window->renderer().SaveScreenshot(screenshot)) {
+        std::fprintf(stderr, "zephurra-render-bench: cannot write %s\n", screenshot.c_str());
+        return 1;
+    }
     window.reset();
     harness.reset();
 
