@@ -73,6 +73,12 @@ int main(int argc, char** argv) {
                    "Undecodable messages a client may send before it is disconnected")
         ->check(CLI::Range(0, 100000))
         ->capture_default_str();
+    app.add_option("--max-turn-lag-ms", config.maxTurnLagMs,
+                   "Mean wait of datagrams for the loop at which new connections and room joins "
+                   "are refused with \"server full\" (0: never)")
+        ->envname("ZEPHURRA_ROOMS_MAX_TURN_LAG_MS")
+        ->check(CLI::Range(0.0, 10000.0))
+        ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
     if (config.tokenSecret.empty() && !config.devAuth) {

@@ -22,6 +22,7 @@ struct FleetClient {
         Instantiating,  // Instantiate sent
         Live,           // owns its object (raw: knows its group); sends in the run
         Failed,
+        Refused,  // the server was full (at connect or at the join)
     };
 
     // Reliable deliveries from one sender, checked for gaps and order.
@@ -49,6 +50,8 @@ struct FleetClient {
     std::string room;  // room name, or the raw group
     std::int64_t actor = 0;
     std::int64_t viewId = 0;
+    int members = 0;       // in the room, as the client knows it
+    bool sending = false;  // arrivals: sends once its room is full
 
     std::int64_t nextTransformUs = 0;
     std::int64_t nextCallUs = 0;

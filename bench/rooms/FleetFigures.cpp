@@ -32,6 +32,7 @@ nlohmann::ordered_json FleetFigures::ToJson() const {
     j["clientsConnected"] = connected;
     j["clientsLive"] = live;
     j["clientsFailed"] = failed;
+    j["clientsRefused"] = refused;
     j["failures"] = failures;
     j["rooms"] = rooms;
     nlohmann::ordered_json sizes = nlohmann::ordered_json::object();
@@ -41,6 +42,7 @@ nlohmann::ordered_json FleetFigures::ToJson() const {
     j["roomSizes"] = sizes;
     j["roomsAboveMinimum"] = roomsCreatedByRace;
     j["roomsExcluded"] = roomsExcluded;
+    j["roomsNotFull"] = roomsNotFull;
     j["runSeconds"] = Round(runSeconds, 1000);
     j["relayedMessagesPerSecond"] = Round(relayedPerSecond, 10);
     j["expectedRelayedMessagesPerSecond"] = Round(expectedRelayedPerSecond, 10);

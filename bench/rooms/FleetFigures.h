@@ -18,11 +18,13 @@ struct FleetFigures {
     int connected = 0;
     int live = 0;
     int failed = 0;
+    int refused = 0;                      // "server full" at the connect or the join
     std::map<std::string, int> failures;  // reason -> clients
 
     int rooms = 0;
     std::map<int, int> roomSizes;  // members -> rooms
     int roomsExcluded = 0;         // lost a member, so left out of the delivery checks
+    int roomsNotFull = 0;          // arrivals: never filled, so never sent
     int roomsCreatedByRace = 0;    // more rooms than a perfect fill would need
 
     double runSeconds = 0;

@@ -62,8 +62,9 @@ std::optional<FleetFigures> FleetRun::Execute(const Settings& settings, std::str
     const std::int64_t instantiateBudgetMs = 10000;
     LoadPlan plan = settings.plan;
     plan.totalClients = static_cast<std::uint32_t>(n);
+    const bool arrivals = plan.arrivalUs > 0 && plan.wire == Wire::Rooms;
     plan.hardDeadlineUs =
-        NowUs() + (connectBudgetMs + joinBudgetMs + instantiateBudgetMs +
+        NowUs() + (connectBudgetMs + joinBudgetMs + instantiateBudgetMs + plan.arrivalUs / 1000 +
                    static_cast<std::int64_t>(settings.seconds * 1000) + settings.drainMs + 30000) *
                       1000;
 
@@ -100,10 +101,13 @@ std::optional<FleetFigures> FleetRun::Execute(const Settings& settings, std::str
     std::int64_t phaseStart = NowUs();
     auto elapsed = [&]() { return static_cast<double>(NowUs() - phaseStart) / 1e6; };
 
-    WaitFor([&]() { return control.connected + control.failed >= n; }, connectBudgetMs);
-    Progress(fmt::format("{}: {} of {} connected in {:.2f} s ({} failed)", label,
-                         control.connected.load(), n, elapsed(), control.failed.load()));
-    if (plan.wire == Wire::Rooms) {
+    // Arrivals connect and form rooms in the run itself.
+    if (!arrivals) {
+        WaitFor([&]() { return control.connected + control.failed >= n; }, connectBudgetMs);
+        Progress(fmt::format("{}: {} of {} connected in {:.2f} s ({} failed)", label,
+                             control.connected.load(), n, elapsed(), control.failed.load()));
+    }
+    if (plan.wire == Wire::Rooms && !arrivals) {
         phaseStart = NowUs();
         control.phase.store(Phase::Join, std::memory_order_release);
         WaitFor([&]() { return control.joined + control.failed >= n; }, joinBudgetMs);
@@ -121,10 +125,19 @@ std::optional<FleetFigures> FleetRun::Execute(const Settings& settings, std::str
 
     const std::int64_t runStart = NowUs();
     control.phase.store(Phase::Run, std::memory_order_release);
-    const std::int64_t runEndTarget = runStart + static_cast<std::int64_t>(settings.seconds * 1e6);
+    const std::int64_t runEndTarget = runStart + (arrivals ? plan.arrivalUs : 0) +
+                                      static_cast<std::int64_t>(settings.seconds * 1e6);
+    std::int64_t nextReportUs = runStart + 1000000;
     while (NowUs() < runEndTarget) {
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::min<std::int64_t>(100000, runEndTarget - NowUs())));
+        if (arrivals && NowUs() >= nextReportUs) {
+            nextReportUs += 1000000;
+            Progress(fmt::format("{}: {:.0f} s: {} connected, {} live, {} refused, {} failed",
+                                 label, (NowUs() - runStart) / 1e6, control.connected.load(),
+                                 control.live.load(), control.refused.load(),
+                                 control.failed.load()));
+        }
     }
     const auto cpuEnd = Probe(settings.serverPid);
     const std::int64_t runEnd = NowUs();
@@ -190,6 +203,9 @@ std::optional<FleetFigures> FleetRun::Execute(const Settings& settings, std::str
             ++f.failed;
             ++f.failures[c->failure];
         }
+        if (c->state == FleetClient::State::Refused) {
+            ++f.refused;
+        }
         if (c->reachedLive) {
             ++f.live;
             rooms[c->room].push_back(c);
@@ -206,6 +222,11 @@ std::optional<FleetFigures> FleetRun::Execute(const Settings& settings, std::str
     for (const auto& [name, members] : rooms) {
         const auto size = static_cast<std::int64_t>(members.size());
         ++f.roomSizes[static_cast<int>(size)];
+        if (arrivals && std::any_of(members.begin(), members.end(),
+                                    [](const FleetClient* c) { return !c->sending; })) {
+            ++f.roomsNotFull;
+            continue;
+        }
         if (!plan.idle) {
             expectedRate += static_cast<double>(size * (size - 1)) * plan.transformHz +
                             static_cast<double>(size * size) * plan.callHz;

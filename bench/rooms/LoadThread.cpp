@@ -141,7 +141,8 @@ double LoadThread::CpuPercentInRun() const {
 }
 
 void LoadThread::Advance(Phase phase, std::int64_t now) {
-    if (phase == Phase::Connect || phase == Phase::Join) {
+    const bool arriving = plan_.arrivalUs > 0 && phase == Phase::Run;
+    if (phase == Phase::Connect || phase == Phase::Join || arriving) {
         const std::int64_t limitUs = static_cast<std::int64_t>(plan_.loginTimeoutMs) * 1000;
         for (auto& c : clients_) {
             if ((c.state == State::Connecting || c.state == State::LoggingIn) &&
@@ -150,7 +151,7 @@ void LoadThread::Advance(Phase phase, std::int64_t now) {
             }
         }
     }
-    if (phase == Phase::Connect) {
+    if (phase == Phase::Connect && plan_.arrivalUs == 0) {
         while (pendingConnects_ < plan_.connectConcurrency && nextToConnect_ < clients_.size()) {
             StartConnect(clients_[nextToConnect_++], now);
         }
@@ -171,7 +172,9 @@ void LoadThread::Advance(Phase phase, std::int64_t now) {
             }
         }
     } else if (phase == Phase::Run && !plan_.idle) {
-        if (nextDueUs_ == 0) {
+        if (plan_.arrivalUs > 0) {
+            Arrive(now);
+        } else if (nextDueUs_ == 0) {
             // Senders spread evenly over one period by their fleet-wide index, so the
             // server sees a steady stream rather than synchronised bursts.
             const double transformPeriod = 1e6 / plan_.transformHz;
@@ -187,13 +190,63 @@ void LoadThread::Advance(Phase phase, std::int64_t now) {
         if (now >= nextDueUs_) {
             std::int64_t nextDue = std::numeric_limits<std::int64_t>::max();
             for (auto& c : clients_) {
-                if (c.state == State::Live) {
+                if (c.state == State::Live && (plan_.arrivalUs == 0 || c.sending)) {
                     SendTraffic(c, now);
                     nextDue = std::min({nextDue, c.nextTransformUs, c.nextCallUs});
                 }
             }
             nextDueUs_ = nextDue;
         }
+    }
+}
+
+void LoadThread::Arrive(std::int64_t now) {
+    if (arrivalStartUs_ < 0) {
+        arrivalStartUs_ = now;
+    }
+    const double fleet = std::max<std::uint32_t>(1, plan_.totalClients);
+    while (pendingConnects_ < plan_.connectConcurrency && nextToConnect_ < clients_.size()) {
+        FleetClient& c = clients_[nextToConnect_];
+        const auto due =
+            arrivalStartUs_ +
+            static_cast<std::int64_t>(static_cast<double>(plan_.arrivalUs) * c.index / fleet);
+        if (now < due) {
+            break;
+        }
+        ++nextToConnect_;
+        StartConnect(c, now);
+    }
+}
+
+void LoadThread::StartSending(FleetClient& c, std::int64_t now) {
+    if (c.sending || c.state != State::Live || c.members < plan_.roomSize) {
+        return;
+    }
+    c.sending = true;
+    // Spread over one period by the fleet-wide index, like the senders of a whole fleet.
+    const double fleet = std::max<std::uint32_t>(1, plan_.totalClients);
+    c.nextTransformUs = now + static_cast<std::int64_t>(1e6 / plan_.transformHz * c.index / fleet);
+    c.nextCallUs = now + static_cast<std::int64_t>(1e6 / plan_.callHz * c.index / fleet);
+    nextDueUs_ = std::min(nextDueUs_ == 0 ? now : nextDueUs_, c.nextTransformUs);
+}
+
+void LoadThread::Refuse(FleetClient& c) {
+    if (c.state == State::Failed || c.state == State::Refused) {
+        return;
+    }
+    if (c.state == State::Connecting) {
+        --pendingConnects_;
+    } else if ((c.state == State::Joining || c.state == State::Creating) && c.joinAttempts > 0) {
+        --pendingJoins_;
+    }
+    const bool inSession = c.state == State::Joining || c.state == State::Creating;
+    c.state = State::Refused;
+    control_.refused.fetch_add(1, std::memory_order_relaxed);
+    // A refused join leaves the session open, so the client leaves; a refused connect is
+    // closed by the server, and a second disconnect from this side could reach the slot's
+    // next owner: the fleet's clients share one address and port.
+    if (inSession && c.peer != nullptr) {
+        enet_peer_disconnect(c.peer, 0);
     }
 }
 
@@ -305,7 +358,7 @@ void LoadThread::SendBytes(FleetClient& c, const std::vector<std::uint8_t>& byte
 }
 
 void LoadThread::Fail(FleetClient& c, std::string why) {
-    if (c.state == State::Failed) {
+    if (c.state == State::Failed || c.state == State::Refused) {
         return;
     }
     if (c.state == State::Connecting) {
@@ -353,7 +406,11 @@ void LoadThread::OnEvent(const ENetEvent& event, Phase phase) {
         case ENET_EVENT_TYPE_DISCONNECT:
             c->peer = nullptr;
             event.peer->data = nullptr;
-            Fail(*c, "disconnected (code " + std::to_string(event.data) + ")");
+            if (event.data == static_cast<enet_uint32>(ErrorCode::ServerFull)) {
+                Refuse(*c);
+            } else {
+                Fail(*c, "disconnected (code " + std::to_string(event.data) + ")");
+            }
             break;
         case ENET_EVENT_TYPE_NONE:
             break;
@@ -390,9 +447,16 @@ void LoadThread::OnRoomsMessage(FleetClient& c, const std::uint8_t* data, std::s
                     c.state = State::OnMaster;
                     c.connectedUs = now;
                     control_.connected.fetch_add(1, std::memory_order_relaxed);
+                    if (plan_.arrivalUs > 0) {
+                        StartJoin(c, now);
+                    }
                 }
             } else if constexpr (std::is_same_v<T, msg::Refused>) {
-                Fail(c, "refused: " + m.reason);
+                if (m.code == static_cast<std::int64_t>(ErrorCode::ServerFull)) {
+                    Refuse(c);
+                } else {
+                    Fail(c, "refused: " + m.reason);
+                }
             } else if constexpr (std::is_same_v<T, msg::OperationFailed>) {
                 const bool joining =
                     c.state == State::Joining &&
@@ -400,7 +464,11 @@ void LoadThread::OnRoomsMessage(FleetClient& c, const std::uint8_t* data, std::s
                 const bool creating =
                     c.state == State::Creating &&
                     m.operation == static_cast<std::int64_t>(MessageType::CreateRoom);
-                if (joining && m.code == static_cast<std::int64_t>(ErrorCode::NoMatchingRoom)) {
+                if ((joining || creating) &&
+                    m.code == static_cast<std::int64_t>(ErrorCode::ServerFull)) {
+                    Refuse(c);
+                } else if (joining &&
+                           m.code == static_cast<std::int64_t>(ErrorCode::NoMatchingRoom)) {
                     SendCreate(c);
                 } else if (joining || creating) {
                     ++operationFailures_;
@@ -420,14 +488,24 @@ void LoadThread::OnRoomsMessage(FleetClient& c, const std::uint8_t* data, std::s
                     c.createdRoom = m.created;
                     c.joinedUs = now;
                     c.state = State::InRoom;
+                    c.members = static_cast<int>(m.actors.size());
                     control_.joined.fetch_add(1, std::memory_order_relaxed);
+                    if (plan_.arrivalUs > 0) {
+                        SendInstantiate(c);
+                    }
                 }
+            } else if constexpr (std::is_same_v<T, msg::PlayerEntered>) {
+                ++c.members;
+                StartSending(c, now);
+            } else if constexpr (std::is_same_v<T, msg::PlayerLeft>) {
+                --c.members;
             } else if constexpr (std::is_same_v<T, msg::ObjectCreated>) {
                 if (c.state == State::Instantiating && m.creator == c.actor) {
                     c.viewId = m.viewId;
                     c.state = State::Live;
                     c.reachedLive = true;
                     control_.live.fetch_add(1, std::memory_order_relaxed);
+                    StartSending(c, now);
                 }
             }
         },

@@ -49,6 +49,11 @@ class LoadThread {
     void SendInstantiate(FleetClient& c);
     void SendTraffic(FleetClient& c, std::int64_t now);
     void Fail(FleetClient& c, std::string why);
+    // "server full": the client gives up and leaves, as a player would.
+    void Refuse(FleetClient& c);
+    // Arrivals: connects the clients whose time has come.
+    void Arrive(std::int64_t now);
+    void StartSending(FleetClient& c, std::int64_t now);
     void OnEvent(const ENetEvent& event, Phase phase);
     void OnRoomsMessage(FleetClient& c, const std::uint8_t* data, std::size_t size, Phase phase,
                         std::int64_t now);
@@ -72,6 +77,7 @@ class LoadThread {
     int pendingConnects_ = 0;
     int pendingJoins_ = 0;
     std::size_t nextToConnect_ = 0;
+    std::int64_t arrivalStartUs_ = -1;
     std::size_t nextToJoin_ = 0;
     bool instantiated_ = false;
     std::int64_t nextDueUs_ = 0;

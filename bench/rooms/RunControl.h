@@ -16,6 +16,7 @@ struct RunControl {
     std::atomic<int> joined{0};
     std::atomic<int> live{0};
     std::atomic<int> failed{0};
+    std::atomic<int> refused{0};
 };
 
 // Which server the fleet talks to: the room server, or the raw ENet baseline.
@@ -41,6 +42,10 @@ struct LoadPlan {
     int socketBufferBytes = 4 << 20;
     // How long a load thread may sleep waiting for a datagram; 0 polls without sleeping.
     int clientWaitMs = 0;
+    // 0: the fleet connects and forms rooms before the run. Otherwise the clients arrive one
+    // by one, evenly over this long from the run's start, while those in play send, and each
+    // starts sending once its room is full (so every member sees all of its calls).
+    std::int64_t arrivalUs = 0;
     std::int64_t hardDeadlineUs = 0;  // the thread ends by then whatever the phase
 };
 

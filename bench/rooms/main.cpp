@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     int joinConcurrency = 2;
     int drainMs = 1500;
     int clientWaitMs = 0;
+    double arrivalSeconds = 0;
     bool echoMode = false;
     std::string bind = "127.0.0.1";
     int echoGroup = 6;
@@ -210,6 +211,12 @@ int main(int argc, char** argv) {
                    "How long a load thread sleeps waiting for datagrams (0 polls; on loopback "
                    "a sleeping client makes the server's core pay for waking it)")
         ->check(CLI::Range(0, 100))
+        ->capture_default_str();
+    app.add_option("--arrival-seconds", arrivalSeconds,
+                   "Clients arrive one by one over this long while those in play send, then "
+                   "the run lasts --seconds more (a server that is full refuses the rest); "
+                   "no raw baseline")
+        ->check(CLI::Range(0.0, 3600.0))
         ->capture_default_str();
     app.add_flag("--echo-server", echoMode, "Run only the raw ENet baseline server");
     app.add_option("--bind", bind, "Address of --echo-server")->capture_default_str();
@@ -292,6 +299,7 @@ int main(int argc, char** argv) {
     settings.plan.idle = idle;
     settings.plan.joinConcurrency = joinConcurrency;
     settings.plan.clientWaitMs = clientWaitMs;
+    settings.plan.arrivalUs = static_cast<std::int64_t>(arrivalSeconds * 1e6);
     settings.clients = clients;
     settings.threads = threads;
     settings.seconds = seconds;
@@ -317,6 +325,7 @@ int main(int argc, char** argv) {
                        {"seconds", seconds},
                        {"threads", threads},
                        {"clientWaitMs", clientWaitMs},
+                       {"arrivalSeconds", arrivalSeconds},
                        {"echoSocketBufferBytes", echoSocketBufferBytes},
                        {"roomSize", roomSize},
                        {"transformHz", transformHz},
@@ -329,7 +338,7 @@ int main(int argc, char** argv) {
     out["raw"] = nullptr;
     out["ratioToRaw"] = nullptr;
 
-    if (!noRaw && !idle) {
+    if (!noRaw && !idle && arrivalSeconds <= 0) {
         ChildProcess echo;
         int rawPort = echoPort;
         if (rawPort == 0) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -781,6 +782,93 @@ TEST_F(RoomsServer, FloodingOrOversizedSendersAreDisconnectedWithAReason) {
     auto fine = Player("fine");
     fine->Send(msg::GetStats{});
     EXPECT_TRUE(fine->Expect<msg::Stats>());
+}
+
+TEST(RoomsServerProcess, AServerBehindRefusesNewPlayersAndKeepsThoseIn) {
+    // Any datagram waits a microsecond for the loop, so any traffic makes this server full, and
+    // a tick without traffic admits again.
+    RoomServerProcess server({"--dev-auth", "--max-turn-lag-ms", "0.001"});
+    ASSERT_TRUE(server.Started());
+    // Admission steps are retried after a quiet moment in case traffic just made it full.
+    const auto admitted = [](const std::function<bool()>& step) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            if (step()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+        return false;
+    };
+    std::unique_ptr<TestClient> a;
+    std::unique_ptr<TestClient> b;
+    const auto login = [&](std::unique_ptr<TestClient>& c, const std::string& id) {
+        return admitted([&] {
+            c = std::make_unique<TestClient>();
+            return c->Login(server.Port(), id, "");
+        });
+    };
+    ASSERT_TRUE(login(a, "in-a"));
+    ASSERT_TRUE(admitted([&] {
+        a->Send(Options("r", "L"));
+        return a->Expect<msg::JoinedRoom>().has_value();
+    }));
+    ASSERT_TRUE(login(b, "in-b"));
+    ASSERT_TRUE(admitted([&] {
+        b->Send(Join("r"));
+        return b->Expect<msg::JoinedRoom>().has_value();
+    }));
+
+    // The players in keep the loop busy (100 pings a second, well under the rate limit) until
+    // the server says it is full.
+    const auto busy = [&](int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        auto nextPing = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() < until) {
+            if (std::chrono::steady_clock::now() >= nextPing) {
+                a->Send(msg::Ping{});
+                nextPing += std::chrono::milliseconds(10);
+            }
+            a->Pump(1);
+            b->Pump(0);
+        }
+    };
+    bool full = false;
+    for (int i = 0; i < 40 && !full; ++i) {
+        busy(25);
+        full = nlohmann::json::parse(server.Get("/status"), nullptr, false).value("full", false);
+    }
+    ASSERT_TRUE(full);
+
+    TestClient late;
+    ASSERT_TRUE(late.ConnectTransport(server.Port()));
+    msg::Connect connect;
+    connect.protocolVersion = msg::kProtocolVersion;
+    connect.appVersion = "1.01";
+    connect.playerId = "late";
+    late.Send(connect);
+    a->Send(msg::Ping{});
+    auto refused = late.Expect<msg::Refused>();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->code, Code(ErrorCode::ServerFull));
+    EXPECT_EQ(refused->reason, "server full");
+    EXPECT_TRUE(late.WaitDisconnected(3000));
+
+    // In the room, play goes on; a player who leaves does not get back in while it is full.
+    msg::RemoteCall call;
+    call.method = "RPCstillHere";
+    a->Send(call);
+    b->Pump(50);
+    EXPECT_TRUE(b->Expect<msg::RemoteCallEvent>());
+    b->Send(msg::LeaveRoom{});
+    ASSERT_TRUE(b->Expect<msg::LeftRoom>());
+    a->Send(msg::Ping{});
+    b->Send(Join("r"));
+    auto failed = b->Expect<msg::OperationFailed>();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->code, Code(ErrorCode::ServerFull));
+    EXPECT_EQ(failed->reason, "server full");
+    EXPECT_GE(Metric(server.Get("/metrics"), "zephurra_rooms_refused_full_total"), 2);
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 TEST(RoomsServerProcess, SigtermTellsClientsThenExitsCleanly) {

@@ -97,6 +97,12 @@ std::string AdminServer::MetricsText() const {
          "Clients disconnected for rate, size or bad messages", get(stats_.abusersDisconnected)},
         {"zephurra_rooms_rooms_created_total", "counter", "Rooms created",
          get(stats_.roomsCreated)},
+        {"zephurra_rooms_refused_full_total", "counter",
+         "Connects and room joins refused because the loop was behind", get(stats_.refusedFull)},
+        {"zephurra_rooms_turn_lag_microseconds", "gauge",
+         "Mean time the datagrams of the last tick waited for the loop", get(stats_.turnLagUs)},
+        {"zephurra_rooms_full", "gauge", "1 while new players are refused (server full)",
+         stats_.full.load(std::memory_order_relaxed) ? 1 : 0},
     };
     std::string out;
     for (const Line& line : lines) {
@@ -118,6 +124,9 @@ std::string AdminServer::StatusJson() const {
         {"garbageDatagrams", stats_.garbageDatagrams.load()},
         {"badMessages", stats_.badMessages.load()},
         {"abusersDisconnected", stats_.abusersDisconnected.load()},
+        {"full", stats_.full.load()},
+        {"turnLagMs", static_cast<double>(stats_.turnLagUs.load()) / 1000},
+        {"refusedFull", stats_.refusedFull.load()},
     };
     return status.dump();
 }

@@ -1,11 +1,14 @@
 #include "services/rooms/server/RoomServer.h"
 
 #include <fmt/format.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <thread>
 
@@ -52,7 +55,10 @@ void ApplyProperties(ValueMap& target, const ValueMap& changes) {
 }  // namespace
 
 RoomServer::RoomServer(ServerConfig config, ServerStats& stats)
-    : config_(std::move(config)), stats_(stats), verifier_(config_.tokenSecret) {}
+    : config_(std::move(config)),
+      stats_(stats),
+      verifier_(config_.tokenSecret),
+      admission_(config_.maxTurnLagMs) {}
 
 RoomServer::~RoomServer() {
     if (host_ != nullptr) {
@@ -111,6 +117,9 @@ int RoomServer::Intercept(ENetHost* host, ENetEvent*) {
     RoomServer* self = interceptTarget;
     if (self == nullptr) {
         return 0;
+    }
+    if (++self->datagramsRead_ == 1) {
+        self->SampleTurnLag();
     }
     if (self->LooksLikeEnet(host)) {
         const std::uint16_t peerId =
@@ -225,6 +234,7 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
     ENetEvent event;
     std::int64_t lastTick = NowMs();
     while (!stop.load()) {
+        datagramsRead_ = 0;
         int status = enet_host_service(host_, &event, 5);
         while (status > 0) {
             switch (event.type) {
@@ -249,6 +259,7 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
             }
             status = enet_host_check_events(host_, &event);
         }
+        SkipBandwidthAnnouncement();
         for (ENetPeer* peer : oversizedSenders_) {
             if (Session* s = SessionOf(peer)) {
                 RefuseOversized(*s);
@@ -263,6 +274,39 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
         PublishStats();
     }
     Shutdown();
+}
+
+// The kernel stamps each datagram as it arrives; the first one a service call reads has waited
+// in the socket buffer since the loop last read, which is as long as the loop's turn when
+// datagrams keep coming. One sample a millisecond at most keeps the system call off the busy
+// path.
+void RoomServer::SampleTurnLag() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t nowUs = static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    if (nowUs - lastLagSampleUs_ < 1000) {
+        return;
+    }
+    lastLagSampleUs_ = nowUs;
+    timeval arrived{};
+    if (ioctl(host_->socket, SIOCGSTAMP, &arrived) != 0) {
+        return;
+    }
+    admission_.Sample(nowUs -
+                      (static_cast<std::int64_t>(arrived.tv_sec) * 1000000 + arrived.tv_usec));
+}
+
+bool RoomServer::RefusedAsFull(Session& s, MessageType operation) {
+    if (!admission_.Full()) {
+        return false;
+    }
+    stats_.refusedFull.fetch_add(1, std::memory_order_relaxed);
+    if (operation == MessageType::Connect) {
+        Close(s, ErrorCode::ServerFull, "server full");
+    } else {
+        Fail(s, operation, ErrorCode::ServerFull, "server full");
+    }
+    return true;
 }
 
 void RoomServer::OnConnect(ENetPeer* peer) {
@@ -379,8 +423,41 @@ void RoomServer::TrimPeerWindow() {
     host_->peerCount = inUse;
 }
 
+// After a peer connects or leaves, ENet's next bandwidth throttle (once a second) queues a
+// reliable bandwidth-limit command to every connected peer. This host sets no bandwidth limit
+// (0 both ways), so each command repeats the limits the peers were given at their connect; with
+// players arriving all the time it was a burst of thousands of datagrams and acknowledgements
+// every second, which held up everyone's messages by milliseconds. The flag is raised inside a
+// service call next to the connect or disconnect event it returns, and cleared here, before
+// the next call's throttle could read it.
+void RoomServer::SkipBandwidthAnnouncement() {
+    static_assert(ENET_VERSION_MAJOR == 1 && ENET_VERSION_MINOR == 3,
+                  "the bandwidth announcement is ENet 1.3's; check it again for another version");
+    if (host_->incomingBandwidth == 0 && host_->outgoingBandwidth == 0) {
+        host_->recalculateBandwidthLimits = 0;
+    }
+}
+
 void RoomServer::Tick() {
     const std::int64_t now = NowMs();
+    const bool wasFull = admission_.Full();
+    admission_.EndWindow();
+    stats_.turnLagUs.store(static_cast<std::int64_t>(admission_.LastMeanMs() * 1000),
+                           std::memory_order_relaxed);
+    stats_.full.store(admission_.Full(), std::memory_order_relaxed);
+    // Once a second at most, so a server at its limit does not flood its log.
+    if (admission_.Full() != wasFull && now - lastAdmissionLogMs_ >= 1000) {
+        lastAdmissionLogMs_ = now;
+        if (admission_.Full()) {
+            ServerLog::Warn(fmt::format(
+                "server full: datagrams waited {:.1f} ms for the loop (limit {} ms); refusing "
+                "new connections and room joins",
+                admission_.LastMeanMs(), config_.maxTurnLagMs));
+        } else {
+            ServerLog::Info(fmt::format("admitting again: datagrams waited {:.1f} ms",
+                                        admission_.LastMeanMs()));
+        }
+    }
     TrimPeerWindow();
     std::vector<Session*> overdue;
     for (auto& [peer, s] : sessions_) {
@@ -527,6 +604,9 @@ void RoomServer::Handle(Session& s, const msg::Connect& m) {
         BadMessage(s, "second connect");
         return;
     }
+    if (RefusedAsFull(s, MessageType::Connect)) {
+        return;
+    }
     if (m.protocolVersion != msg::kProtocolVersion) {
         stats_.refusedLogins.fetch_add(1, std::memory_order_relaxed);
         Close(s, ErrorCode::VersionMismatch,
@@ -586,6 +666,9 @@ void RoomServer::Handle(Session& s, const msg::CreateRoom& m) {
         Fail(s, op, ErrorCode::AlreadyInRoom, "already in a room");
         return;
     }
+    if (RefusedAsFull(s, op)) {
+        return;
+    }
     std::string name = m.name;
     if (name.empty()) {
         do {
@@ -635,6 +718,10 @@ void RoomServer::Handle(Session& s, const msg::JoinRoom& m) {
         return;
     }
     Room& room = *it->second;
+    // A returning member is one of those already in.
+    if (room.InactiveActorOf(s.playerId) == 0 && RefusedAsFull(s, op)) {
+        return;
+    }
     if (MayJoin(s, room, op)) {
         JoinExisting(s, room, op, false);
     }
@@ -660,6 +747,9 @@ void RoomServer::Handle(Session& s, const msg::JoinRandom& m) {
     const MessageType op = MessageType::JoinRandom;
     if (s.room != nullptr) {
         Fail(s, op, ErrorCode::AlreadyInRoom, "already in a room");
+        return;
+    }
+    if (RefusedAsFull(s, op)) {
         return;
     }
     Result<LobbyFilter> filter = LobbyFilter::Parse(m.filter);

@@ -13,6 +13,7 @@
 #include "services/rooms/protocol/ErrorCode.h"
 #include "services/rooms/protocol/Messages.h"
 #include "services/rooms/protocol/Result.h"
+#include "services/rooms/server/AdmissionGate.h"
 #include "services/rooms/server/Room.h"
 #include "services/rooms/server/ServerConfig.h"
 #include "services/rooms/server/ServerStats.h"
@@ -51,7 +52,12 @@ class RoomServer {
     void OnReceive(Session& s, const ENetPacket& packet, int channel);
     void RemoveSession(Session& s);
     void Tick();
+    // On the first datagram a service call reads (it was just received): how long it waited.
+    void SampleTurnLag();
+    // Refuses a connect or a join while the loop is behind; true when it did.
+    bool RefusedAsFull(Session& s, msg::MessageType operation);
     void TrimPeerWindow();
+    void SkipBandwidthAnnouncement();
     void Shutdown();
 
     void Handle(Session& s, const msg::Connect& m);
@@ -112,6 +118,10 @@ class RoomServer {
     std::map<std::string, std::unique_ptr<Room>> rooms_;
     std::int64_t playersInRooms_ = 0;
     std::int64_t activePlayers_ = 0;  // authenticated and not being closed
+    AdmissionGate admission_;
+    std::int64_t datagramsRead_ = 0;
+    std::int64_t lastLagSampleUs_ = 0;
+    std::int64_t lastAdmissionLogMs_ = 0;
     // Peers whose datagrams announced a message over the cap, refused after the service call.
     std::vector<ENetPeer*> oversizedSenders_;
     // Every outgoing message is encoded here; reused so relaying allocates no buffer.

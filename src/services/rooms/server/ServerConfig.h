@@ -31,6 +31,9 @@ struct ServerConfig {
     int authTimeoutMs = 5000;
     std::size_t maxObjectsPerRoom = 1024;
     int shutdownGraceMs = 1000;
+    // Mean time the datagrams read in a tick may have waited for the loop before new
+    // connections and room joins are refused with "server full"; 0 never refuses.
+    double maxTurnLagMs = 2;
     std::vector<RegionEntry> regions;
 };
 

@@ -19,6 +19,11 @@ struct ServerStats {
     std::atomic<std::int64_t> refusedLogins{0};
     std::atomic<std::int64_t> abusersDisconnected{0};
     std::atomic<std::int64_t> roomsCreated{0};
+    // Connects and room joins refused with "server full".
+    std::atomic<std::int64_t> refusedFull{0};
+    // The last tick's mean turn lag, in microseconds, and whether it made the server full.
+    std::atomic<std::int64_t> turnLagUs{0};
+    std::atomic<bool> full{false};
     std::atomic<bool> shuttingDown{false};
 };
 
