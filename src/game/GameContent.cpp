@@ -14,12 +14,14 @@ void RegisterTankContentTypes();
 void RegisterBodyContentTypes();
 void RegisterMatchContentTypes();
 void RegisterHomeTankContentTypes();
+void RegisterBotContentTypes();
 
 void GameContent::RegisterAll() {
     RegisterTankContentTypes();
     RegisterBodyContentTypes();
     RegisterMatchContentTypes();
     RegisterHomeTankContentTypes();
+    RegisterBotContentTypes();
 }
 
 bool GameContent::Setup(const std::filesystem::path& assetsDir) {

@@ -19,6 +19,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Utf8.h"
+#include "game/bots/AI.h"
 #include "game/common/SoundManager.h"
 #include "game/common/SoundType.h"
 #include "game/common/Vibration.h"
@@ -262,7 +263,12 @@ bool Tank::Init(const rooms::Value& data, bool isMine) {
 
     engine::Log::Infof("TANK INIT ====={} isPlayer={} isAI={} {}", ID, isPlayer, isAI, NickName);
 
-    // A bot gets its driver here once the bot driver exists; until then bots stand still.
+    if (isAI) {
+        AI* driver = GetComponent<AI>();
+        if (driver == nullptr)
+            driver = gameObject()->AddComponent<AI>();
+        driver->init(tankEntity_.get(), this);
+    }
 
     if (isPlayer) {
         gameObject()->name = "TankLocal";
@@ -346,7 +352,10 @@ void Tank::ResetPosition(bool tweenFlag) {
     }
 
     posList.clear();
-    // A bot's driver forgets its route here once the bot driver exists.
+    if (isAI) {
+        if (AI* driver = GetComponent<AI>())
+            driver->ResetPosition();
+    }
     if (TankEntity* body = entity())
         body->ResetTrail(transform());
     if (isPlayer) {

@@ -1,0 +1,242 @@
+// zephurra-bots-peer: one game client of the bots' tests, in a process of its own. It joins a
+// friend room on a room server, steps frames of 1/30 s paced to --frame-ms of real time, and
+// takes commands on stdin, one a line, each answered by one line: "ok ..." or "error ...".
+// Awaiting commands answer once their condition holds on a frame (or "error timeout").
+//
+//   bot ID TEAM INDEX WEAPON     creates a bot of the room (the master only)
+//   roster ID:TEAM:INDEX ...     the roster records of bots, in seat order
+//   playing                      the match state PLAYING
+//   handover ACTOR               makes that player the master
+//   await-tanks N | await-master 0|1 | await-kills SECONDS (kills on both sides, in game time)
+//   wait SECONDS                 answers after that much game time
+//   bot-state ID                 tree=0|1 think=0|1 path=N pos=X,Z body=X,Z kills=A,B
+//   quit
+#include <poll.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "battle/BattleHarness.h"
+#include "engine/bt/BehaviorTree.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/bots/AI.h"
+#include "game/match/MatchPlayerData.h"
+#include "game/network/NetworkObjects.h"
+#include "game/tank/Tank.h"
+#include "services/rooms/client/Client.h"
+
+namespace {
+
+using zephurra::Tank;
+using zephurra::test::BattleHarness;
+using zephurra::test::TankSpec;
+using Clock = std::chrono::steady_clock;
+
+void Reply(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string Fixed(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    return text;
+}
+
+// Kills of team 0 and of team 1 in the roster.
+std::pair<int, int> TeamKills() {
+    std::pair<int, int> kills;
+    for (const auto& r : zephurra::MatchPlayerData::matchPlayersList)
+        (r->teamID == 1 ? kills.second : kills.first) += r->kill;
+    return kills;
+}
+
+std::string BotState(int id) {
+    Tank* tank = Tank::FindById(id);
+    if (tank == nullptr)
+        return "error no tank " + std::to_string(id);
+    auto* driver = tank->GetComponent<zephurra::AI>();
+    auto* tree = tank->GetComponent<engine::bt::BehaviorTree>();
+    const engine::Vector3 at = tank->transform()->position();
+    const engine::Vector3 body = tank->entityPosition();
+    const auto [k0, k1] = TeamKills();
+    return "ok tree=" + std::string(tree != nullptr && tree->enabled() ? "1" : "0") +
+           " think=" + (driver != nullptr && driver->Thinks() ? "1" : "0") +
+           " path=" + std::to_string(driver != nullptr ? driver->path.corners.size() : 0) +
+           " pos=" + Fixed(at.x) + "," + Fixed(at.z) + " body=" + Fixed(body.x) + "," +
+           Fixed(body.z) + " kills=" + std::to_string(k0) + "," + std::to_string(k1);
+}
+
+class Peer {
+  public:
+    explicit Peer(BattleHarness& harness) : harness_(harness) {}
+    bool Handle(const std::string& line);
+    void AfterFrame();
+
+  private:
+    struct Wait {
+        std::function<bool()> done;
+        std::function<std::string()> answer;
+        Clock::time_point deadline;
+    };
+    void Await(std::function<bool()> done, std::function<std::string()> answer, int seconds) {
+        wait_ =
+            Wait{std::move(done), std::move(answer), Clock::now() + std::chrono::seconds(seconds)};
+    }
+
+    BattleHarness& harness_;
+    std::optional<Wait> wait_;
+};
+
+void Peer::AfterFrame() {
+    if (!wait_)
+        return;
+    if (wait_->done()) {
+        Reply("ok " + wait_->answer());
+        wait_.reset();
+    } else if (Clock::now() > wait_->deadline) {
+        Reply("error timeout " + wait_->answer());
+        wait_.reset();
+    }
+}
+
+bool Peer::Handle(const std::string& line) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "quit")
+        return false;
+    if (wait_) {
+        Reply("error busy");
+        return true;
+    }
+    const auto kills = [] {
+        const auto [k0, k1] = TeamKills();
+        return "kills=" + std::to_string(k0) + "," + std::to_string(k1);
+    };
+    if (command == "bot") {
+        TankSpec s;
+        in >> s.id >> s.team >> s.indexInTeam >> s.weaponID;
+        s.isAI = true;
+        s.name = "bot" + std::to_string(s.id);
+        Reply(harness_.CreateTank(s) ? "ok" : "error not created");
+    } else if (command == "roster") {
+        std::vector<TankSpec> seats;
+        std::string item;
+        while (in >> item) {
+            TankSpec s;
+            if (std::sscanf(item.c_str(), "%d:%d:%d", &s.id, &s.team, &s.indexInTeam) == 3) {
+                s.isAI = true;
+                s.name = "bot" + std::to_string(s.id);
+                seats.push_back(s);
+            }
+        }
+        BattleHarness::AddRoster(seats, 0);
+        Reply("ok " + std::to_string(seats.size()));
+    } else if (command == "playing") {
+        BattleHarness::SetPlaying();
+        Reply("ok");
+    } else if (command == "handover") {
+        std::int64_t actor = 0;
+        in >> actor;
+        Reply(harness_.client().SetMasterClient(actor) ? "ok" : "error refused");
+    } else if (command == "await-tanks") {
+        std::size_t n = 0;
+        in >> n;
+        Await([n] { return Tank::tankList.size() == n; },
+              [] { return "tanks=" + std::to_string(Tank::tankList.size()); }, 20);
+    } else if (command == "await-master") {
+        int want = 0;
+        in >> want;
+        Await([want] { return zephurra::NetworkObjects::IsMasterClient() == (want != 0); },
+              [] {
+                  return std::string("master=") +
+                         (zephurra::NetworkObjects::IsMasterClient() ? "1" : "0");
+              },
+              20);
+    } else if (command == "await-kills") {
+        float seconds = 0;
+        in >> seconds;
+        const float until = engine::Time::realtimeSinceStartup() + seconds;
+        Await(
+            [until] {
+                const auto [k0, k1] = TeamKills();
+                return (k0 > 0 && k1 > 0) || engine::Time::realtimeSinceStartup() > until;
+            },
+            kills, 120);
+    } else if (command == "wait") {
+        float seconds = 0;
+        in >> seconds;
+        const float until = engine::Time::realtimeSinceStartup() + seconds;
+        Await([until] { return engine::Time::realtimeSinceStartup() >= until; },
+              [] { return std::string(); }, 60);
+    } else if (command == "bot-state") {
+        int id = 0;
+        in >> id;
+        Reply(BotState(id));
+    } else {
+        Reply("error unknown command " + command);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BattleHarness::Options options;
+    int frameMs = 8;
+    CLI::App app{"One game client of the bots' tests, driven by commands on stdin"};
+    app.add_option("--rooms", options.roomsAddress, "host:port of the room server")->required();
+    app.add_option("--player", options.playerId, "Player id")->required();
+    app.add_option("--room", options.roomName, "Friend room to meet in")->required();
+    app.add_option("--stage", options.stage, "Stage")->capture_default_str();
+    app.add_option("--frame-ms", frameMs, "Real milliseconds per frame")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    BattleHarness harness(options);
+    std::string error;
+    if (!harness.Start(error)) {
+        Reply("error " + error);
+        return 1;
+    }
+    Reply("ready actor=" + std::to_string(zephurra::NetworkObjects::LocalActor()) +
+          " master=" + (zephurra::NetworkObjects::IsMasterClient() ? "1" : "0"));
+
+    Peer peer(harness);
+    std::string pending;
+    bool running = true;
+    while (running) {
+        const Clock::time_point frameEnd = Clock::now() + std::chrono::milliseconds(frameMs);
+        harness.Step();
+        peer.AfterFrame();
+        for (auto now = Clock::now(); running && now < frameEnd; now = Clock::now()) {
+            pollfd fd{STDIN_FILENO, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(frameEnd - now).count();
+            if (poll(&fd, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0)
+                break;
+            char buffer[4096];
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                running = false;
+                break;
+            }
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t nl; running && (nl = pending.find('\n')) != std::string::npos;) {
+                const std::string command = pending.substr(0, nl);
+                pending.erase(0, nl + 1);
+                running = peer.Handle(command);
+            }
+        }
+    }
+    harness.client().Disconnect();
+    return 0;
+}
