@@ -71,6 +71,139 @@ std::unique_ptr<Canvas> AmmoFrame(int segments, int w, int h) {
     return c;
 }
 
+// The stick's base: a see-through dark disc in a white ring, with four direction notches.
+std::unique_ptr<Canvas> StickBase(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const float r = std::min(w, h) / 2.0f - 3;
+    c->Fill([=](Vec2 p) { return Circle(p, o, r); }, Hex(0xFFFFFF, 0.85f));
+    c->Fill([=](Vec2 p) { return Circle(p, o, r - r * 0.07f); }, Hex(0x1B2440, 0.45f));
+    c->Fill([=](Vec2 p) { return std::abs(Circle(p, o, r * 0.62f)) - 1.5f; }, Hex(0xFFFFFF, 0.3f));
+    for (int k = 0; k < 4; ++k) {
+        const float a = k * 1.5707964f;
+        const Vec2 d{std::cos(a), std::sin(a)};
+        const Vec2 tip = o + d * (r * 0.86f);
+        const Vec2 side{-d.y, d.x};
+        const Vec2 base = o + d * (r * 0.74f);
+        c->Fill(
+            [=](Vec2 p) {
+                return Triangle(p, tip, base + side * (r * 0.09f), base - side * (r * 0.09f));
+            },
+            Hex(0xFFFFFF, 0.8f));
+    }
+    return c;
+}
+
+// The knob: a glossy cyan ball with a dark rim and a highlight.
+std::unique_ptr<Canvas> StickKnob(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const float r = std::min(w, h) / 2.0f - 2;
+    c->Fill([=](Vec2 p) { return Circle(p, o, r); }, kLine);
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.9f); }, Hex(0x0E9BC0));
+    c->Fill([=](Vec2 p) { return Circle(p, o - Vec2{0, r * 0.06f}, r * 0.8f); }, Hex(0x19D3F5));
+    c->Fill(
+        [=](Vec2 p) {
+            return Ellipse(p, o - Vec2{r * 0.22f, r * 0.38f}, r * 0.34f, r * 0.2f);
+        },
+        Hex(0xFFFFFF, 0.75f));
+    return c;
+}
+
+// The attack zone: a red ring with a crosshair and a dot, clear in between so the stage shows.
+std::unique_ptr<Canvas> AttackZone(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const float r = std::min(w, h) / 2.0f - 3;
+    const Rgba red = Hex(0xFF4D6D);
+    c->Fill([=](Vec2 p) { return Circle(p, o, r); }, Hex(0xFFFFFF, 0.9f));
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.95f); }, red);
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.84f); }, Hex(0xFF4D6D, 0.18f));
+    c->Fill([=](Vec2 p) { return std::abs(Circle(p, o, r * 0.42f)) - r * 0.04f; }, red);
+    for (int k = 0; k < 4; ++k) {
+        const float a = k * 1.5707964f;
+        const Vec2 d{std::cos(a), std::sin(a)};
+        c->Fill(
+            [=](Vec2 p) { return Segment(p, o + d * (r * 0.2f), o + d * (r * 0.7f), r * 0.045f); },
+            Hex(0xFFFFFF));
+    }
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.08f); }, Hex(0xFFFFFF));
+    return c;
+}
+
+// The emoticon panel's button: a round yellow button with a smiling face.
+std::unique_ptr<Canvas> EmoticonButton(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const float r = std::min(w, h) / 2.0f - 2;
+    c->Fill([=](Vec2 p) { return Circle(p, o, r); }, kLine);
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.9f); }, Hex(0xE0A21E));
+    c->Fill([=](Vec2 p) { return Circle(p, o - Vec2{0, r * 0.06f}, r * 0.8f); }, Hex(0xFFC83D));
+    for (const float side : {-1.0f, 1.0f})
+        c->Fill(
+            [=](Vec2 p) {
+                return Ellipse(p, o + Vec2{side * r * 0.28f, -r * 0.18f}, r * 0.09f, r * 0.14f);
+            },
+            kLine);
+    c->Fill(
+        [=](Vec2 p) {
+            const float ring = std::abs(Circle(p, o + Vec2{0, r * 0.02f}, r * 0.42f)) - r * 0.06f;
+            return std::max(ring, o.y + r * 0.14f - p.y);
+        },
+        kLine);
+    return c;
+}
+
+// A plate behind the scores and the timer: dark glass in a light rim.
+std::unique_ptr<Canvas> HeaderPlate(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const Vec2 half{w / 2.0f - 2, h / 2.0f - 2};
+    const float r = h * 0.42f;
+    c->Fill([=](Vec2 p) { return Box(p, o, half, r); }, Hex(0xFFFFFF, 0.9f));
+    c->Fill([=](Vec2 p) { return Box(p, o, half - Vec2{5, 5}, r - 5); }, Hex(0x1B2440, 0.78f));
+    c->Fill(
+        [=](Vec2 p) {
+            return std::max(Box(p, o, half - Vec2{9, 9}, r - 9), p.y - h * 0.45f);
+        },
+        Hex(0xFFFFFF, 0.1f));
+    return c;
+}
+
+// The banner behind "Ready", "Go" and the match's end: a yellow ribbon with a dark rim.
+std::unique_ptr<Canvas> BannerPlate(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const Vec2 half{w / 2.0f - 3, h / 2.0f - 3};
+    const float r = h * 0.3f;
+    c->Fill([=](Vec2 p) { return Box(p, o + Vec2{0, 4}, half, r); }, Hex(0x000000, 0.25f));
+    c->Fill([=](Vec2 p) { return Box(p, o, half - Vec2{0, 3}, r); }, kLine);
+    c->Fill([=](Vec2 p) { return Box(p, o, half - Vec2{5, 8}, r - 5); }, Hex(0xFF8A3D));
+    c->Fill(
+        [=](Vec2 p) {
+            return Box(p, o - Vec2{0, 4}, half - Vec2{5, 12}, r - 5);
+        },
+        Hex(0xFFB238));
+    c->Fill(
+        [=](Vec2 p) {
+            return std::max(Box(p, o - Vec2{0, 4}, half - Vec2{10, 16}, r - 9), p.y - h * 0.42f);
+        },
+        Hex(0xFFD76A));
+    return c;
+}
+
+// The edge of the screen going red when hurt: full at the edge, clear towards the middle.
+std::unique_ptr<Canvas> DamageFrame(int w, int h, bool fromTop) {
+    auto c = std::make_unique<Canvas>(w, h);
+    for (int j = 0; j < h; ++j) {
+        const float t = fromTop ? 1.0f - (j + 0.5f) / h : (j + 0.5f) / h;
+        const float a = t * t;
+        c->Fill([=](Vec2 p) { return std::abs(p.y - (j + 0.5f)) - 0.5f; }, Hex(0xFF2030, a),
+                {0, static_cast<float>(j), static_cast<float>(w), static_cast<float>(j + 1)});
+    }
+    return c;
+}
+
 }  // namespace
 
 std::unique_ptr<Canvas> PaintInterface(const std::string& name, int width, int height) {
@@ -92,6 +225,20 @@ std::unique_ptr<Canvas> PaintInterface(const std::string& name, int width, int h
         return Panel(width, height, Hex(0xFFFFFF), Hex(0xFFE3A3));
     if (name == "texture/panelDark")
         return Panel(width, height, Hex(0x2E3347, 0.92f), Hex(0x4A5270));
+    if (name == "texture/stickBase")
+        return StickBase(width, height);
+    if (name == "texture/stickKnob")
+        return StickKnob(width, height);
+    if (name == "texture/attackZone")
+        return AttackZone(width, height);
+    if (name == "texture/emoticonButton")
+        return EmoticonButton(width, height);
+    if (name == "texture/headerPlate")
+        return HeaderPlate(width, height);
+    if (name == "texture/bannerPlate")
+        return BannerPlate(width, height);
+    if (name == "texture/damageTop" || name == "texture/damageBottom")
+        return DamageFrame(width, height, name == "texture/damageTop");
     if (name == "texture/bubble")
         return Panel(width, height, Hex(0xFFFFFF), Hex(0xFFFFFF));
     return nullptr;

@@ -1,4 +1,5 @@
 #include "game/progression/LevelUpDialog.h"
+#include "game/ui/Skin.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
@@ -39,19 +40,21 @@ engine::GameObject* LevelUpDialog::BuildTemplate() {
     engine::GameObject* container =
         UiFactory::CreateElement("container", root->transform(), {600.0f, 520.0f});
     engine::Image* bg = UiFactory::CreateImage("bg", container->transform(), {600.0f, 520.0f});
+    skin::Sprite(bg, "texture/panel");
     engine::Transform* b = bg->transform();
-    UiFactory::CreateText("reward", b, "", 64, {300.0f, 90.0f})
-        ->rectTransform()
-        ->SetAnchoredPosition({40.0f, 20.0f});
+    engine::Text* reward = UiFactory::CreateText("reward", b, "", 64, {300.0f, 90.0f});
+    reward->rectTransform()->SetAnchoredPosition({40.0f, 20.0f});
+    skin::Title(reward, skin::kInk);
     UiFactory::CreateImage("icon", b, {80.0f, 80.0f})
         ->rectTransform()
         ->SetAnchoredPosition({-120.0f, 20.0f});
-    UiFactory::CreateText("text2", b, "", 32, {300.0f, 50.0f})
-        ->rectTransform()
-        ->SetAnchoredPosition({0.0f, 110.0f});
-    engine::RectTransform::Of(
-        *UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK"))
-        ->SetAnchoredPosition({0.0f, -200.0f});
+    engine::Text* title = UiFactory::CreateText("text2", b, "", 32, {300.0f, 50.0f});
+    title->rectTransform()->SetAnchoredPosition({0.0f, 110.0f});
+    skin::Title(title, skin::kInk);
+    engine::Button* yes =
+        UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK");
+    engine::RectTransform::Of(*yes)->SetAnchoredPosition({0.0f, -200.0f});
+    skin::ButtonLook(yes, "texture/buttonYellow", 36);
 
     LevelUpDialog* dialog = root->AddComponent<LevelUpDialog>();
     dialog->currenySprites = {engine::Resources::Load<engine::Sprite>("texture/iconCA"),

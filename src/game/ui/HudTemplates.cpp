@@ -15,6 +15,7 @@
 #include "game/tank/FireButton.h"
 #include "game/ui/EmoticonUI.h"
 #include "game/ui/GameView.h"
+#include "game/ui/Skin.h"
 #include "game/ui/UserUI.h"
 
 namespace zephurra {
@@ -24,6 +25,8 @@ using engine::UiFactory;
 using engine::Vector2;
 
 constexpr int kEmoticonCount = 5;
+// The teams' colours, as the tanks wear them.
+const engine::Color kTeamColors[2] = {{0.494f, 0.827f, 1.0f, 1.0f}, {1.0f, 0.514f, 0.733f, 1.0f}};
 
 void MoveTo(engine::Component* element, Vector2 anchoredPosition) {
     engine::RectTransform::Of(*element)->SetAnchoredPosition(anchoredPosition);
@@ -66,12 +69,13 @@ engine::GameObject* BuildGameView() {
     Picture("target", field->transform(), {80.0f, 80.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
     field->gameObject()->AddComponent<FireButton>();
 
-    engine::Image* top =
-        Picture("damage_top", root->transform(), {0.0f, 160.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    // The damage frame: red edges fading towards the middle, shown stronger as health falls.
+    engine::Image* top = Picture("damage_top", root->transform(), {0.0f, 160.0f});
+    skin::Sprite(top, "texture/damageTop", false);
     UiFactory::Place(*top->rectTransform(), {0.0f, 1.0f}, {1.0f, 1.0f}, {0.5f, 1.0f}, Vector2::zero,
                      {0.0f, 160.0f});
-    engine::Image* bottom =
-        Picture("damage_bottom", root->transform(), {0.0f, 160.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    engine::Image* bottom = Picture("damage_bottom", root->transform(), {0.0f, 160.0f});
+    skin::Sprite(bottom, "texture/damageBottom", false);
     UiFactory::Place(*bottom->rectTransform(), {0.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.0f},
                      Vector2::zero, {0.0f, 160.0f});
 
@@ -79,42 +83,71 @@ engine::GameObject* BuildGameView() {
     UiFactory::Stretch(*engine::RectTransform::Of(*container));
     engine::Transform* c = container->transform();
 
+    // The scores in their team colours either side of the timer, on one plate.
     engine::GameObject* header = UiFactory::CreateElement("header", c, {600.0f, 100.0f});
-    Label("timerText", header->transform(), 48, {160.0f, 80.0f});
+    engine::Image* plate = header->AddComponent<engine::Image>();
+    plate->raycastTarget = false;
+    plate->color = {1.0f, 1.0f, 1.0f, 0.0f};
+    skin::Sprite(plate, "texture/headerPlate");
+    plate->color.a = 1.0f;
+    skin::Title(Label("timerText", header->transform(), 48, {160.0f, 80.0f}), skin::kLight);
     engine::Text* s0 = Label("s0", header->transform(), 56, {120.0f, 80.0f});
     s0->text = "0";
     s0->rectTransform()->SetAnchoredPosition({-150.0f, 0.0f});
+    skin::Title(s0, kTeamColors[0]);
     engine::Text* s1 = Label("s1", header->transform(), 56, {120.0f, 80.0f});
     s1->text = "0";
     s1->rectTransform()->SetAnchoredPosition({150.0f, 0.0f});
+    skin::Title(s1, kTeamColors[1]);
 
-    Picture("ready", c, {420.0f, 160.0f});
-    Picture("go", c, {420.0f, 160.0f});
+    // Ready, go and the match's end on a banner.
+    for (const auto& [name, word] : {std::pair{"ready", "READY"}, std::pair{"go", "GO!"}}) {
+        engine::Image* banner = Picture(name, c, {420.0f, 160.0f});
+        skin::Sprite(banner, "texture/bannerPlate");
+        engine::Text* text = Label("txt", banner->transform(), 80, {0.0f, 0.0f});
+        text->text = word;
+        UiFactory::Stretch(*text->rectTransform());
+        skin::Title(text, skin::kLight);
+    }
     engine::Image* over = Picture("matchOver", c, {600.0f, 160.0f});
-    UiFactory::Stretch(*Label("txt", over->transform(), 64, {0.0f, 0.0f})->rectTransform());
+    skin::Sprite(over, "texture/bannerPlate");
+    engine::Text* overText = Label("txt", over->transform(), 64, {0.0f, 0.0f});
+    UiFactory::Stretch(*overText->rectTransform());
+    skin::Title(overText, skin::kLight);
 
     engine::Image* kill = Picture("kill", c, {300.0f, 50.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
+    skin::Sprite(kill, "texture/panelDark");
     kill->gameObject()->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
     engine::Text* killText = Label("killText", kill->transform(), 28, {0.0f, 0.0f});
     UiFactory::Stretch(*killText->rectTransform());
     killText->horizontalOverflow = engine::Text::HorizontalWrapMode::Overflow;
 
-    Label("noAmmoText", c, 36, {400.0f, 120.0f});
+    skin::Title(Label("noAmmoText", c, 36, {400.0f, 120.0f}), skin::kGold);
     engine::Image* spawn = Picture("spawn", c, {480.0f, 220.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
-    UiFactory::Stretch(*Label("spawnText", spawn->transform(), 36, {0.0f, 0.0f})->rectTransform());
+    skin::Sprite(spawn, "texture/panelDark");
+    engine::Text* spawnText = Label("spawnText", spawn->transform(), 36, {0.0f, 0.0f});
+    UiFactory::Stretch(*spawnText->rectTransform());
+    skin::Title(spawnText, skin::kLight);
 
     engine::Text* log = Label("logText", c, 22, {460.0f, 400.0f}, engine::TextAnchor::UpperLeft);
     log->rectTransform()->SetPivot({0.0f, 1.0f});
-    Label("suddenDeath", c, 56, {600.0f, 100.0f});
+    skin::Title(Label("suddenDeath", c, 56, {600.0f, 100.0f}), skin::kGold);
 
     // The stick in the lower left; its attack zone (a release there shoots at the nearest
     // enemy) in the lower right, over the battlefield, where the thumb of the other hand rests.
     engine::Image* pad = UiFactory::CreateImage("Joystick", c, {}, {1.0f, 1.0f, 1.0f, 0.25f});
+    skin::Sprite(pad, "texture/stickBase", false);
+    pad->color.a = 0.9f;
     UiFactory::Place(*pad->rectTransform(), {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f},
                      {40.0f, 40.0f}, {300.0f, 300.0f});
-    Picture("knob", pad->transform(), {120.0f, 120.0f}, {1.0f, 1.0f, 1.0f, 0.6f});
+    engine::Image* knob =
+        Picture("knob", pad->transform(), {120.0f, 120.0f}, {1.0f, 1.0f, 1.0f, 0.6f});
+    skin::Sprite(knob, "texture/stickKnob", false);
+    knob->color.a = 1.0f;
     pad->gameObject()->AddComponent<engine::OnScreenStick>();
     engine::Image* zone = Picture("attackZone", c, {200.0f, 200.0f}, {1.0f, 0.35f, 0.35f, 0.3f});
+    skin::Sprite(zone, "texture/attackZone", false);
+    zone->color.a = 0.85f;
     UiFactory::Place(*zone->rectTransform(), {1.0f, 0.0f}, {1.0f, 0.0f}, {0.5f, 0.5f},
                      {-170.0f, 190.0f}, {200.0f, 200.0f});
 
@@ -153,18 +186,29 @@ engine::GameObject* BuildUserUI() {
 engine::GameObject* BuildEmoticonPanel(engine::Transform* parent) {
     engine::GameObject* panel = UiFactory::CreateElement("EmotionUI", parent, {400.0f, 300.0f});
     engine::Transform* p = panel->transform();
-    MoveTo(UiFactory::CreateButton("openBtn", p, {90.0f, 90.0f}), {150.0f, -100.0f});
-    MoveTo(UiFactory::CreateButton("chatBtn", p, {160.0f, 60.0f}), {-100.0f, -115.0f});
+    engine::Button* open = UiFactory::CreateButton("openBtn", p, {90.0f, 90.0f});
+    MoveTo(open, {150.0f, -100.0f});
+    skin::Sprite(open->gameObject()->GetComponent<engine::Image>(), "texture/emoticonButton",
+                 false);
+    engine::Button* chat = UiFactory::CreateButton("chatBtn", p, {160.0f, 60.0f});
+    MoveTo(chat, {-100.0f, -115.0f});
+    skin::ButtonLook(chat, "texture/button", 24);
     engine::Image* window =
         UiFactory::CreateImage("window", p, {400.0f, 200.0f}, {0.0f, 0.0f, 0.0f, 0.6f});
     MoveTo(window, {0.0f, 40.0f});
+    skin::Sprite(window, "texture/panelDark");
+    window->color.a = 0.95f;
     for (int i = 0; i < kEmoticonCount; ++i) {
-        MoveTo(
-            UiFactory::CreateButton("btn" + std::to_string(i), window->transform(), {70.0f, 70.0f}),
-            {-160.0f + 80.0f * static_cast<float>(i), 20.0f});
+        engine::Button* face =
+            UiFactory::CreateButton("btn" + std::to_string(i), window->transform(), {70.0f, 70.0f});
+        MoveTo(face, {-160.0f + 80.0f * static_cast<float>(i), 20.0f});
+        skin::Sprite(face->gameObject()->GetComponent<engine::Image>(),
+                     "emoticon/emoticon" + std::to_string(i), false);
     }
-    MoveTo(UiFactory::CreateButton("closeBtn", window->transform(), {50.0f, 50.0f}, "x"),
-           {175.0f, 75.0f});
+    engine::Button* close =
+        UiFactory::CreateButton("closeBtn", window->transform(), {50.0f, 50.0f}, "x");
+    MoveTo(close, {175.0f, 75.0f});
+    skin::ButtonLook(close, "texture/buttonPink", 28, skin::kLight);
     panel->AddComponent<EmoticonUI>();
     return panel;
 }

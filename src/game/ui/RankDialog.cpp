@@ -1,4 +1,5 @@
 #include "game/ui/RankDialog.h"
+#include "game/ui/Skin.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -30,6 +31,7 @@ engine::GameObject* RankDialog::BuildTemplate() {
     engine::GameObject* container =
         UiFactory::CreateElement("container", root->transform(), {600.0f, 480.0f});
     engine::Image* bg = UiFactory::CreateImage("bg", container->transform(), {600.0f, 480.0f});
+    skin::Sprite(bg, "texture/panelDark");
     engine::Image* effect = UiFactory::CreateImage("effect", bg->transform(), {600.0f, 480.0f},
                                                    {1.0f, 0.9f, 0.3f, 0.4f});
     effect->raycastTarget = false;
@@ -37,10 +39,12 @@ engine::GameObject* RankDialog::BuildTemplate() {
         engine::Text* text = UiFactory::CreateText(name, bg->transform(), "", 48, {560.0f, 200.0f});
         text->alignment = engine::TextAnchor::MiddleCenter;
         text->rectTransform()->SetAnchoredPosition({0.0f, 60.0f});
+        skin::Title(text, skin::kGold);
     }
-    engine::RectTransform::Of(
-        *UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK"))
-        ->SetAnchoredPosition({0.0f, -170.0f});
+    engine::Button* yes =
+        UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK");
+    engine::RectTransform::Of(*yes)->SetAnchoredPosition({0.0f, -170.0f});
+    skin::ButtonLook(yes, "texture/buttonYellow", 36);
     root->AddComponent<RankDialog>();
     return root;
 }

@@ -161,6 +161,10 @@ void ResultView::OnScreenRotation() {
     Place(today != nullptr ? today->gameObject() : nullptr,
           portrait ? Vector2{0.0f, 190.0f} : Vector2{0.0f, 128.0f});
     Place(catFace, portrait ? Vector2{0.0f, 322.0f} : Vector2{0.0f, 250.0f});
+    // Below the rows, inside the shorter screen when on its side.
+    const float buttonsY = portrait ? -520.0f : -290.0f;
+    Place(btnContinue_, {-150.0f, buttonsY});
+    Place(btnExit_, {150.0f, buttonsY});
 }
 
 void ResultView::VisibleContinue(bool b) {

@@ -1,6 +1,6 @@
 // The result screen's trees, built in code: "view/ResultView" with its row and badge templates,
-// and the two dialogs it opens. The artwork is plain rectangles until the art arrives; what
-// binds is the child names the components look up.
+// and the two dialogs it opens, on the shared skin; what binds is the child names the components
+// look up.
 
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "game/ui/HudTemplates.h"
 #include "game/ui/RankDialog.h"
 #include "game/ui/ResultView.h"
+#include "game/ui/Skin.h"
 
 namespace zephurra {
 namespace {
@@ -39,9 +40,14 @@ engine::Text* Label(std::string name, engine::Transform* parent, int fontSize, V
     return label;
 }
 
+const std::array<const char*, 2> kTeamSprites = {"texture/button", "texture/buttonPink"};
+
 engine::GameObject* BuildRow(int team) {
     engine::Image* row = UiFactory::CreateImage("row", nullptr, {520.0f, 70.0f}, kTeamColors[team]);
     row->raycastTarget = false;
+    // Rows hang to the right of their team's column.
+    row->rectTransform()->SetPivot({0.0f, 0.5f});
+    skin::Sprite(row, kTeamSprites[team]);
     engine::Transform* r = row->transform();
     Label("name", r, 26, {200.0f, 60.0f}, {-150.0f, 0.0f});
     Label("lv", r, 22, {70.0f, 60.0f}, {-15.0f, 10.0f});
@@ -49,6 +55,8 @@ engine::GameObject* BuildRow(int team) {
     Label("kill", r, 28, {70.0f, 60.0f}, {60.0f, 0.0f});
     Label("death", r, 28, {70.0f, 60.0f}, {140.0f, 0.0f});
     Label("assist", r, 28, {70.0f, 60.0f}, {220.0f, 0.0f});
+    for (int i = 0; i < r->childCount(); ++i)
+        skin::Title(r->GetChild(i)->gameObject()->GetComponent<engine::Text>(), skin::kInk);
     engine::Image* emotion = UiFactory::CreateImage("emotion", r, {80.0f, 80.0f});
     emotion->raycastTarget = false;
     emotion->rectTransform()->SetAnchoredPosition({300.0f, 0.0f});
@@ -59,15 +67,17 @@ engine::GameObject* BuildMvpBadge() {
     engine::Image* badge =
         UiFactory::CreateImage("mvp", nullptr, {64.0f, 36.0f}, {1.0f, 0.808f, 0.0f, 1.0f});
     badge->raycastTarget = false;
-    Label("Text", badge->transform(), 22, {64.0f, 36.0f}, Vector2::zero, "MVP");
+    skin::Sprite(badge, "texture/buttonYellow");
+    skin::Title(Label("Text", badge->transform(), 22, {64.0f, 36.0f}, Vector2::zero, "MVP"),
+                skin::kInk);
     return badge->gameObject();
 }
 
 engine::GameObject* BuildLevelHeader(engine::Transform* parent) {
     engine::GameObject* header = UiFactory::CreateElement("level_header", parent, {240.0f, 80.0f});
     engine::Transform* h = header->transform();
-    Label("level_txt", h, 36, {80.0f, 60.0f}, {-80.0f, 0.0f});
-    Label("exp_txt", h, 20, {190.0f, 30.0f}, {40.0f, 20.0f});
+    skin::Title(Label("level_txt", h, 36, {80.0f, 60.0f}, {-80.0f, 0.0f}), skin::kGold);
+    skin::Title(Label("exp_txt", h, 20, {190.0f, 30.0f}, {40.0f, 20.0f}), skin::kLight);
     engine::Image* meter =
         UiFactory::CreateImage("meter", h, {190.0f, 30.0f}, Color{0.0f, 0.0f, 0.0f, 0.5f});
     meter->raycastTarget = false;
@@ -89,7 +99,8 @@ engine::GameObject* BuildResultView() {
     engine::Transform* c = container->transform();
 
     // The level header is the container's second child: it goes back there after the level-up.
-    engine::Image* bg = UiFactory::CreateImage("bg", c, Vector2::zero, {0.1f, 0.1f, 0.15f, 1.0f});
+    engine::Image* bg =
+        UiFactory::CreateImage("bg", c, Vector2::zero, {0.11f, 0.16f, 0.31f, 0.92f});
     UiFactory::Stretch(*bg->rectTransform());
     bg->raycastTarget = false;
     BuildLevelHeader(c);
@@ -97,28 +108,32 @@ engine::GameObject* BuildResultView() {
     engine::Image* face = UiFactory::CreateImage("catFace", c, {260.0f, 200.0f});
     face->raycastTarget = false;
     engine::Transform* f = face->transform();
-    Label("winText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "WIN");
-    Label("loseText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "LOSE");
-    Label("drawText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "DRAW");
-    Label("s0", f, 56, {100.0f, 70.0f}, {-60.0f, -50.0f}, "0");
-    Label("s1", f, 56, {100.0f, 70.0f}, {60.0f, -50.0f}, "0");
+    skin::Sprite(face, "texture/bannerPlate");
+    skin::Title(Label("winText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "WIN"), skin::kLight);
+    skin::Title(Label("loseText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "LOSE"),
+                {0.28f, 0.35f, 0.55f, 1.0f});
+    skin::Title(Label("drawText", f, 64, {260.0f, 80.0f}, {0.0f, 40.0f}, "DRAW"), skin::kLight);
+    skin::Title(Label("s0", f, 56, {100.0f, 70.0f}, {-60.0f, -50.0f}, "0"), skin::kInk);
+    skin::Title(Label("s1", f, 56, {100.0f, 70.0f}, {60.0f, -50.0f}, "0"), skin::kInk);
 
-    Label("today", c, 26, {700.0f, 40.0f}, Vector2::zero);
-    Label("txt", c, 22, {260.0f, 30.0f}, Vector2::zero);
+    skin::Title(Label("today", c, 26, {700.0f, 40.0f}, Vector2::zero), skin::kLight, 0, false);
+    skin::Title(Label("txt", c, 22, {260.0f, 30.0f}, Vector2::zero), skin::kLight, 0, false);
 
     std::array<engine::Transform*, 2> teams{};
     for (int team = 0; team < 2; ++team)
         teams[team] = UiFactory::CreateElement("team" + std::to_string(team), c, {520.0f, 240.0f})
                           ->transform();
 
-    engine::RectTransform::Of(*UiFactory::CreateButton("btn_continue", c, {260.0f, 90.0f}))
-        ->SetAnchoredPosition({-150.0f, -520.0f});
-    engine::RectTransform::Of(*UiFactory::CreateButton("btn_exit", c, {260.0f, 90.0f}))
-        ->SetAnchoredPosition({150.0f, -520.0f});
+    engine::Button* again = UiFactory::CreateButton("btn_continue", c, {260.0f, 90.0f});
+    engine::RectTransform::Of(*again)->SetAnchoredPosition({-150.0f, -520.0f});
+    skin::ButtonLook(again, "texture/buttonYellow", 34);
+    engine::Button* exit = UiFactory::CreateButton("btn_exit", c, {260.0f, 90.0f});
+    engine::RectTransform::Of(*exit)->SetAnchoredPosition({150.0f, -520.0f});
+    skin::ButtonLook(exit, "texture/buttonGrey", 34);
 
     engine::GameObject* panel = BuildEmoticonPanel(c);
     UiFactory::Place(*engine::RectTransform::Of(*panel), {1.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 0.0f},
-                     {-20.0f, 120.0f}, {400.0f, 300.0f});
+                     {-20.0f, 220.0f}, {400.0f, 300.0f});
 
     auto* view = root->AddComponent<ResultView>();
     view->teamContainerList = teams;

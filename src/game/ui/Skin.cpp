@@ -1,0 +1,44 @@
+#include "game/ui/Skin.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace zephurra::skin {
+
+void Sprite(engine::Image* image, std::string_view sprite, bool sliced) {
+    if (image == nullptr)
+        return;
+    // Quietly: headless runs without the generated art keep the plain rectangles.
+    auto loaded = engine::Resources::Load<engine::Sprite>(sprite);
+    if (!loaded)
+        return;
+    image->sprite = std::move(loaded);
+    image->type = sliced ? engine::Image::Type::Sliced : engine::Image::Type::Simple;
+    const float alpha = image->color.a;
+    image->color = {1.0f, 1.0f, 1.0f, alpha};
+}
+
+void Title(engine::Text* text, engine::Color color, int fontSize, bool bold) {
+    if (text == nullptr)
+        return;
+    text->color = color;
+    if (fontSize > 0)
+        text->fontSize = fontSize;
+    if (bold)
+        text->fontStyle = engine::Text::FontStyle::Bold;
+}
+
+void ButtonLook(engine::Button* button, std::string_view sprite, int fontSize,
+                engine::Color title) {
+    if (button == nullptr)
+        return;
+    Sprite(button->gameObject()->GetComponent<engine::Image>(), sprite);
+    if (engine::Transform* label = button->transform()->Find("Text"))
+        Title(label->GetComponent<engine::Text>(), title, fontSize);
+}
+
+}  // namespace zephurra::skin
