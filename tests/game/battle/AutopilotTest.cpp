@@ -1,5 +1,6 @@
 // The autopilot and its bot driver in offline battles on stage1: the pilot plays through the
 // stick and the fire control only, the driver through the bot's moves and sendFire.
+#include "game/bots/AI.h"
 #include "game/tank/Autopilot.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ class AutopilotBattle : public ::testing::Test {
         enemyTank = harness.WaitForTank(enemy.id);
         ASSERT_NE(playerTank, nullptr);
         ASSERT_NE(enemyTank, nullptr);
+        // The target stands and takes it: its bot driver is off.
+        if (AI* driver = enemyTank->GetComponent<AI>())
+            driver->SetEnabled(false);
         BattleHarness::AddRoster({player, enemy}, player.id);
         BattleHarness::SetPlaying();
     }

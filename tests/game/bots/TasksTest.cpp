@@ -41,6 +41,16 @@ class BotTasks : public BotFixture {
         StepSeconds(1.1f);
     }
 
+    // Ticks until the task runs on an accepted route: a task whose drawn point is refused (a
+    // wall under it) ends at once and draws again on its next entry.
+    bool RetryUntilRouted(engine::bt::Tree& tree, int attempts = 20) {
+        for (int i = 0; i < attempts; ++i) {
+            if (tree.Tick() == TaskStatus::Running && !ai->IsPathEmpty())
+                return true;
+        }
+        return false;
+    }
+
     Tank* bot = nullptr;
     Tank* enemy = nullptr;
     AI* ai = nullptr;
@@ -193,8 +203,8 @@ TEST_F(BotTasks, EscapeWithoutAnEnemyGoesBackToItsOwnSideAndSucceedsThere) {
     auto tree = Alone(bot, std::make_unique<Escape>(), &escape);
     escape->myTank.SetValue(engine::Ref<Tank>(bot));
     Place(bot, {0, 0, 4});
-    EXPECT_EQ(tree->Tick(), TaskStatus::Running);
-    ASSERT_FALSE(ai->IsPathEmpty());
+    // A drawn point on a wall is refused and the task ends; the next entry draws again.
+    ASSERT_TRUE(RetryUntilRouted(*tree));
     // Team 1's side: z from 6 to 10 (a corner may be pulled off a wall a little).
     const Vector3 end = ai->path.corners.back();
     EXPECT_GE(end.z, 5.3f);
@@ -221,9 +231,8 @@ TEST_F(BotTasks, EscapeWinFailsAtOnceBeforeNineTenthsOfTheTimeLimit) {
     EXPECT_TRUE(ai->IsPathEmpty());
 
     Game().game_start_time = Now() - 108.5f;
-    EXPECT_EQ(tree->Tick(), TaskStatus::Running);
+    ASSERT_TRUE(RetryUntilRouted(*tree));
     EXPECT_TRUE(task->isAlmostWin);
-    ASSERT_FALSE(ai->IsPathEmpty());
     // No enemy in sight: back to its own side.
     EXPECT_GE(ai->path.corners.back().z, 5.3f);
     tree->Stop();
