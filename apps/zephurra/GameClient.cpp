@@ -1,0 +1,135 @@
+#include "GameClient.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "AutoPlayer.h"
+#include "CommonObjects.h"
+#include "MatchRecorder.h"
+#include "Progress.h"
+#include "ScaledClock.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Screen.h"
+#include "engine/window/Window.h"
+#include "game/GameContent.h"
+#include "game/backend/BackendManager.h"
+#include "game/common/AssetDirectory.h"
+#include "game/match/GameManager.h"
+#include "game/match/Main.h"
+#include "game/match/NetworkManager.h"
+#include "game/storage/LocalDataManager.h"
+
+namespace zephurra::app {
+namespace {
+
+constexpr const char* kHomeScene = "emptyScene";
+// A phone held upright.
+constexpr int kScreenWidth = 720;
+constexpr int kScreenHeight = 1280;
+
+void PrintLine(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The game's log lines go to a file, to standard error, or nowhere.
+void RouteLog(const std::string& path) {
+    if (path == "-")
+        return;
+    if (path.empty()) {
+        engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+        return;
+    }
+    auto file = std::make_shared<std::ofstream>(path, std::ios::app);
+    engine::Log::SetSink([file](engine::LogLevel level, std::string_view line) {
+        const char* tag = level == engine::LogLevel::Error     ? "E "
+                          : level == engine::LogLevel::Warning ? "W "
+                                                               : "I ";
+        *file << tag << line << '\n';
+        file->flush();
+    });
+}
+
+}  // namespace
+
+int GameClient::Run() {
+    Progress progress(options_.name.empty() ? "player" : options_.name);
+    RouteLog(options_.logPath);
+    AssetDirectory::Set(options_.assetsDir);
+    LocalDataManager::OpenStore(options_.dataDir);
+    // The autopilot has been through the tutorial: Play leads to the mode choice.
+    if (options_.autoplay)
+        LocalDataManager::tutorial(true);
+    backend::ClientSettings backendSettings = backend::ClientSettings::FromEnvironment();
+    backendSettings.baseUrl = options_.backendUrl;
+    BackendManager::Configure(backendSettings);
+    BackendManager::dataDirectory = options_.dataDir;
+
+    engine::Engine engine(std::make_unique<ScaledClock>(options_.timeScale));
+    // After the engine, so it closes before the engine goes.
+    std::unique_ptr<engine::Window> window;
+    if (!options_.headless) {
+        std::string why;
+        window = engine::Window::Open({}, why);
+        if (!window)
+            progress.Say(fmt::format("no window ({}): running headless", why));
+    }
+    if (!window)
+        engine::Screen::SetSize(kScreenWidth, kScreenHeight);
+    if (!GameContent::Setup(AssetDirectory::Get())) {
+        progress.Say(
+            fmt::format("cannot read the game's content in {}", AssetDirectory::Get().string()));
+        return 1;
+    }
+    auto load = engine::SceneManager::LoadScene(kHomeScene);
+    engine.RunFrame();
+    if (!load->isDone() || !load->error().empty()) {
+        progress.Say(fmt::format("the home scene did not load: {}", load->error()));
+        return 1;
+    }
+
+    // The player's side comes first, so it looks at each frame before the managers do.
+    engine::GameObject* player = engine::GameObject::Create("Player");
+    engine::Object::DontDestroyOnLoad(player);
+    auto* recorder = player->AddComponent<MatchRecorder>(progress);
+    AutoPlayer* autoplayer = nullptr;
+    if (options_.autoplay) {
+        AutoPlayer::Reports reports;
+        reports.match = [this](const MatchRecord& record) {
+            PrintLine(options_.json ? record.JsonLine() + "\n" : record.Summary());
+        };
+        reports.sentHome = [this](const SentHomeRecord& record) {
+            PrintLine(options_.json ? record.JsonLine() + "\n" : record.Summary());
+        };
+        autoplayer = player->AddComponent<AutoPlayer>(options_, *recorder, progress, reports);
+    }
+
+    // The first scene's start-up object: common objects, 30 frames a second, the sign-in.
+    progress.Say(fmt::format("signing in at {}", options_.backendUrl));
+    engine::GameObject::Create("Main")->AddComponent<Main>(CommonObjectsTemplate());
+    if (NetworkManager* network = NetworkManager::instance())
+        network->roomsAddress = options_.roomsAddress;
+    if (autoplayer == nullptr && !window)
+        progress.Say("headless without --autoplay nothing presses the buttons; Ctrl-C quits");
+
+    engine.Run(
+        [&] { return stopRequested_.load() || (autoplayer != nullptr && autoplayer->finished()); });
+    // Leave the room at once, so the others see this player go now rather than at a time-out.
+    NetworkManager::Disconnect(false);
+    engine.RunFrame();
+    if (stopRequested_.load() && (autoplayer == nullptr || !autoplayer->finished())) {
+        progress.Say("stopped");
+        return kInterrupted;
+    }
+    return autoplayer != nullptr ? autoplayer->exitCode() : 0;
+}
+
+}  // namespace zephurra::app

@@ -1,0 +1,30 @@
+#pragma once
+// GameClient: one run of the game. The real start-up (an engine on the real clock, or a faster
+// one with --time-scale, at 30 frames a second; a window unless --headless, when a display
+// allows one; the game's content; the home scene with the start-up object, which makes the
+// common objects and signs in; then the home screen), the autopilot when asked for, and the
+// results of each match on standard output.
+
+#include <atomic>
+
+#include "ClientOptions.h"
+
+namespace zephurra::app {
+
+class GameClient {
+  public:
+    // Exit code of a run stopped by a signal.
+    static constexpr int kInterrupted = 130;
+
+    GameClient(ClientOptions options, const std::atomic<bool>& stopRequested)
+        : options_(std::move(options)), stopRequested_(stopRequested) {}
+
+    // The process's exit code.
+    int Run();
+
+  private:
+    ClientOptions options_;
+    const std::atomic<bool>& stopRequested_;
+};
+
+}  // namespace zephurra::app
