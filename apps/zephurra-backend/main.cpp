@@ -10,6 +10,7 @@
 #include "services/backend/api/RequestDigest.h"
 #include "services/backend/server/api/HttpApi.h"
 #include "services/backend/server/core/BackendCore.h"
+#include "services/backend/server/core/ServerLog.h"
 #include "services/backend/server/core/TitleSeeder.h"
 #include "services/backend/store/Store.h"
 
@@ -21,8 +22,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <iostream>
 #include <thread>
 
 namespace {
@@ -30,29 +29,26 @@ namespace {
 // Free heap a request thread keeps for the next request instead of returning it at once.
 constexpr int kKeptFreeHeapBytes = 16 << 20;
 
-void Log(const std::string& level, const std::string& line) {
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    std::cout << stamp << ' ' << level << ' ' << line << std::endl;
-}
+using backend::ServerLog;
 
 std::unique_ptr<backend::Store> OpenStore(const std::string& url, std::size_t connections,
                                           const backend::WalCheckpointSettings& wal) {
+    if (url.empty()) {
+        ServerLog::Error("database: the address is empty (--database or ZEPHURRA_DATABASE)");
+        return nullptr;
+    }
     auto store = backend::Store::Open(url, connections, wal);
     if (!store) {
-        Log("ERROR", "database: " + store.error().message);
+        ServerLog::Error("database: " + store.error().message);
         return nullptr;
     }
     auto migrated = (*store)->Migrate();
     if (!migrated) {
-        Log("ERROR", "migration failed: " + migrated.error().message);
+        ServerLog::Error("migration failed: " + migrated.error().message);
         return nullptr;
     }
     if (*migrated > 0)
-        Log("INFO", "applied " + std::to_string(*migrated) + " migration(s)");
+        ServerLog::Info("applied " + std::to_string(*migrated) + " migration(s)");
     return std::move(*store);
 }
 
@@ -93,28 +89,39 @@ std::chrono::milliseconds Milliseconds(double seconds) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Zephurra game-backend server"};
+    app.set_version_flag("--version", std::string("zephurra-backend ") + ZEPHURRA_VERSION);
     app.require_subcommand(1);
     // --database may follow the command, as in "seed DIR --database URL".
     app.fallthrough();
 
     std::string database = "var/backend.db";
     std::size_t connections = 8;
-    app.add_option("--database", database, "sqlite:///path/file.db, a file path, or postgresql://…")
-        ->envname("ZEPHURRA_DATABASE")
-        ->capture_default_str();
-    app.add_option("--connections", connections, "database connections in the pool")
-        ->envname("ZEPHURRA_DB_CONNECTIONS")
-        ->capture_default_str();
     backend::WalCheckpointSettings wal;
-    app.add_option("--wal-checkpoint-pages", wal.startPages,
-                   "SQLite: log pages that start a background checkpoint (0: checkpoint inside "
-                   "the commit that fills the log)")
-        ->envname("ZEPHURRA_WAL_CHECKPOINT_PAGES")
-        ->capture_default_str();
-    app.add_option("--wal-limit-pages", wal.limitPages,
-                   "SQLite: log pages past which the committing writer checkpoints itself")
-        ->envname("ZEPHURRA_WAL_LIMIT_PAGES")
-        ->capture_default_str();
+    std::string logLevel = "info";
+    // The settings every command has, on each command too, so that its --help lists them.
+    const auto addCommon = [&](CLI::App* on) {
+        on->add_option("--database", database,
+                       "sqlite:///path/file.db, a file path, or postgresql://…")
+            ->envname("ZEPHURRA_DATABASE")
+            ->capture_default_str();
+        on->add_option("--connections", connections, "database connections in the pool")
+            ->envname("ZEPHURRA_DB_CONNECTIONS")
+            ->capture_default_str();
+        on->add_option("--wal-checkpoint-pages", wal.startPages,
+                       "SQLite: log pages that start a background checkpoint (0: checkpoint "
+                       "inside the commit that fills the log)")
+            ->envname("ZEPHURRA_WAL_CHECKPOINT_PAGES")
+            ->capture_default_str();
+        on->add_option("--wal-limit-pages", wal.limitPages,
+                       "SQLite: log pages past which the committing writer checkpoints itself")
+            ->envname("ZEPHURRA_WAL_LIMIT_PAGES")
+            ->capture_default_str();
+        on->add_option("--log-level", logLevel, "debug, info, warn or error")
+            ->envname("ZEPHURRA_BACKEND_LOG_LEVEL")
+            ->check(CLI::IsMember({"debug", "info", "warn", "error"}))
+            ->capture_default_str();
+    };
+    addCommon(&app);
 
     backend::ServerSettings settings;
     std::string host = "127.0.0.1";
@@ -170,7 +177,8 @@ int main(int argc, char** argv) {
         ->add_option("--concurrency", concurrency,
                      "requests worked on at once (0: no bound; default: twice the usable CPUs)")
         ->envname("ZEPHURRA_BACKEND_CONCURRENCY");
-    serve->add_option("--seed", seedDir, "load the title content from this folder at start");
+    serve->add_option("--seed", seedDir, "load the title content from this folder at start")
+        ->envname("ZEPHURRA_BACKEND_SEED");
     serve
         ->add_option("--room-token-secret", settings.roomTokenSecret,
                      "secret shared with the room server")
@@ -203,24 +211,32 @@ int main(int argc, char** argv) {
     serve
         ->add_option("--signed-window", settings.signedValueWindowSeconds,
                      "accepted time stamp distance, seconds")
+        ->envname("ZEPHURRA_SIGNED_WINDOW")
         ->capture_default_str();
     serve->add_option("--ad-reward", settings.adRewardAmount, "free gold per advertisement")
+        ->envname("ZEPHURRA_AD_REWARD")
         ->capture_default_str();
     serve
         ->add_option("--ad-reward-period", settings.adRewardPeriodSeconds,
                      "seconds between advertisement rewards")
+        ->envname("ZEPHURRA_AD_REWARD_PERIOD")
         ->capture_default_str();
     serve->add_option("--login-bonus", settings.loginBonusAmount, "cans per login bonus")
+        ->envname("ZEPHURRA_LOGIN_BONUS")
         ->capture_default_str();
     serve
         ->add_option("--login-bonus-period", settings.loginBonusPeriodSeconds,
                      "seconds between login bonuses")
+        ->envname("ZEPHURRA_LOGIN_BONUS_PERIOD")
         ->capture_default_str();
     serve->add_option("--level-up-reward", settings.levelUpReward, "free gold per level gained")
+        ->envname("ZEPHURRA_LEVEL_UP_REWARD")
         ->capture_default_str();
     serve->add_option("--season-anchor", settings.seasonAnchor, "Unix time of a weekly reset")
+        ->envname("ZEPHURRA_SEASON_ANCHOR")
         ->capture_default_str();
     serve->add_option("--season-period", settings.seasonPeriodSeconds, "seconds between resets")
+        ->envname("ZEPHURRA_SEASON_PERIOD")
         ->capture_default_str();
     serve
         ->add_option("--rate-player", settings.playerRate,
@@ -228,6 +244,7 @@ int main(int argc, char** argv) {
         ->envname("ZEPHURRA_RATE_PLAYER")
         ->capture_default_str();
     serve->add_option("--burst-player", settings.playerBurst, "burst per player")
+        ->envname("ZEPHURRA_BURST_PLAYER")
         ->capture_default_str();
     serve
         ->add_option("--rate-address", settings.addressRate,
@@ -235,9 +252,11 @@ int main(int argc, char** argv) {
         ->envname("ZEPHURRA_RATE_ADDRESS")
         ->capture_default_str();
     serve->add_option("--burst-address", settings.addressBurst, "burst per address")
+        ->envname("ZEPHURRA_BURST_ADDRESS")
         ->capture_default_str();
 
-    app.add_subcommand("migrate", "apply the database migrations");
+    addCommon(serve);
+    addCommon(app.add_subcommand("migrate", "apply the database migrations"));
 
     std::string seedFrom;
     auto* seed =
@@ -245,6 +264,7 @@ int main(int argc, char** argv) {
     seed->add_option("dir", seedFrom,
                      "folder with catalog.json, stores.json, titledata.json, news.json")
         ->required();
+    addCommon(seed);
 
     std::string newsTitle;
     std::string newsBody;
@@ -253,6 +273,7 @@ int main(int argc, char** argv) {
     auto* newsAdd = news->add_subcommand("add", "publish a news item now");
     newsAdd->add_option("--title", newsTitle)->required();
     newsAdd->add_option("--body", newsBody)->required();
+    addCommon(newsAdd);
 
     std::string playerId;
     bool lift = false;
@@ -264,13 +285,16 @@ int main(int argc, char** argv) {
     auto* ban = player->add_subcommand("ban", "ban a player (or lift the ban)");
     ban->add_option("player", playerId)->required();
     ban->add_flag("--lift", lift, "lift the ban");
+    addCommon(ban);
     auto* grant = player->add_subcommand("grant", "change a balance (negative takes away)");
     grant->add_option("player", playerId)->required();
     grant->add_option("currency", currency)->required();
     grant->add_option("amount", amount)->required();
     grant->add_option("--reason", reason)->capture_default_str();
+    addCommon(grant);
 
     CLI11_PARSE(app, argc, argv);
+    ServerLog::SetLevel(*ServerLog::ParseLevel(logLevel));
 
     if (app.got_subcommand(serve)) {
         // SQLite frees its per-statement journal after every write, and glibc would hand the
@@ -282,16 +306,16 @@ int main(int argc, char** argv) {
     if (!store)
         return 1;
     if (app.got_subcommand("migrate")) {
-        Log("INFO", "database is up to date");
+        ServerLog::Info("database is up to date");
         return 0;
     }
     if (app.got_subcommand(seed) || !seedDir.empty()) {
         auto counts = backend::TitleSeeder::Seed(*store, seedFrom.empty() ? seedDir : seedFrom);
         if (!counts) {
-            Log("ERROR", "seed failed: " + counts.error().message);
+            ServerLog::Error("seed failed: " + counts.error().message);
             return 1;
         }
-        Log("INFO", "seeded " + std::to_string(counts->catalogItems) + " catalog items, " +
+        ServerLog::Info("seeded " + std::to_string(counts->catalogItems) + " catalog items, " +
                         std::to_string(counts->storeItems) + " store items, " +
                         std::to_string(counts->titleData) + " title data, " +
                         std::to_string(counts->news) + " news");
@@ -304,7 +328,7 @@ int main(int argc, char** argv) {
         digestWords.empty() ? std::nullopt : std::optional<std::string_view>(digestWords),
         &digestError);
     if (!digest) {
-        Log("ERROR", "digest words: " + digestError);
+        ServerLog::Error("digest words: " + digestError);
         return 1;
     }
     backend::BackendCore core(*store, settings, *digest);
@@ -312,51 +336,68 @@ int main(int argc, char** argv) {
     if (app.got_subcommand(news)) {
         auto id = core.AddNews(newsTitle, newsBody);
         if (!id) {
-            Log("ERROR", id.error().message);
+            ServerLog::Error(id.error().message);
             return 1;
         }
-        Log("INFO", "news " + *id + " added");
+        ServerLog::Info("news " + *id + " added");
         return 0;
     }
     if (app.got_subcommand(player)) {
         if (ban->parsed()) {
             auto done = core.SetBanned(playerId, !lift);
             if (!done) {
-                Log("ERROR", done.error().message);
+                ServerLog::Error(done.error().message);
                 return 1;
             }
-            Log("INFO", std::string(lift ? "ban lifted for " : "banned ") + playerId);
+            ServerLog::Info(std::string(lift ? "ban lifted for " : "banned ") + playerId);
             return 0;
         }
         auto balance = core.Grant(playerId, currency, amount, reason);
         if (!balance) {
-            Log("ERROR", balance.error().message);
+            ServerLog::Error(balance.error().message);
             return 1;
         }
-        Log("INFO", playerId + " " + currency + " balance " + std::to_string(*balance));
+        ServerLog::Info(playerId + " " + currency + " balance " + std::to_string(*balance));
         return 0;
     }
 
     if (settings.roomTokenSecret.empty())
-        Log("WARN", "no room token secret: /v1/rooms/token answers 503");
+        ServerLog::Warn("no room token secret: /v1/rooms/token answers 503");
+    if (digestWords.empty())
+        ServerLog::Warn(
+            "the built-in request digest words are public in the source; "
+            "set --digest-words or " +
+            std::string(backend::RequestDigest::kWordsVariable) +
+            " to the words the game is built with");
+    {
+        auto titleData =
+            store->Read([](backend::StoreTransaction& tx) { return tx.GetTitleData(); });
+        auto catalog = store->Read([](backend::StoreTransaction& tx) { return tx.GetCatalog(); });
+        if (titleData && catalog && (titleData->empty() || catalog->empty()))
+            ServerLog::Warn(
+                "the database has no title content (catalog, title data): run "
+                "zephurra-backend seed assets/title --database URL, or serve with "
+                "--seed assets/title");
+    }
     backend::HttpServerSettings http;
+    http.version = ZEPHURRA_VERSION;
     http.workerThreads = threads;
     http.ioThreads = ioThreads > 0 ? ioThreads : std::clamp<std::size_t>(UsableCpus() / 4, 1, 4);
     http.requestTimeout = Milliseconds(requestTimeout);
     http.idleTimeout = Milliseconds(idleTimeout);
     http.maxConnections = RaiseDescriptorLimit(maxConnections, connections);
     if (http.maxConnections < maxConnections)
-        Log("WARN", "the descriptor limit allows only " + std::to_string(http.maxConnections) +
+        ServerLog::Warn("the descriptor limit allows only " + std::to_string(http.maxConnections) +
                         " connections of --max-connections " + std::to_string(maxConnections));
     backend::HttpApi api(core, http, concurrency.value_or(2 * UsableCpus()));
     std::string why;
     const int bound = api.Bind(host, port, &why);
     if (bound < 0) {
-        Log("ERROR", why);
+        ServerLog::Error(why);
         return 1;
     }
-    Log("INFO", "zephurra-backend listening on " + host + ":" + std::to_string(bound));
+    ServerLog::Announce("zephurra-backend listening on " + host + ":" + std::to_string(bound));
     api.Run();
-    Log("INFO", "stopped");
+    ServerLog::Info("stopped");
     return 0;
 }

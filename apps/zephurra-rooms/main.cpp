@@ -26,6 +26,13 @@ int main(int argc, char** argv) {
     std::string regions;
     std::string regionsFile;
     CLI::App app{"Zephurra realtime room server (one process serves one region)"};
+    app.set_version_flag("--version", std::string("zephurra-rooms ") + ZEPHURRA_VERSION);
+    config.version = ZEPHURRA_VERSION;
+    std::string logLevel = "info";
+    app.add_option("--log-level", logLevel, "debug, info, warn or error")
+        ->envname("ZEPHURRA_ROOMS_LOG_LEVEL")
+        ->check(CLI::IsMember({"debug", "info", "warn", "error"}))
+        ->capture_default_str();
     app.add_option("--region", config.region, "Region name")
         ->envname("ZEPHURRA_ROOMS_REGION")
         ->capture_default_str();
@@ -54,6 +61,7 @@ int main(int argc, char** argv) {
     app.add_option("--regions-file", regionsFile, "Region list file: one 'name host:port' a line")
         ->envname("ZEPHURRA_ROOMS_REGIONS_FILE");
     app.add_option("--max-peers", config.maxPeers, "Connection limit")
+        ->envname("ZEPHURRA_ROOMS_MAX_PEERS")
         ->check(CLI::Range(1, 4095))
         ->capture_default_str();
     app.add_option("--socket-buffer-bytes", config.socketBufferBytes,
@@ -63,14 +71,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(64 * 1024, 256 * 1024 * 1024))
         ->capture_default_str();
     app.add_option("--max-message-bytes", config.maxMessageBytes, "Largest accepted message")
+        ->envname("ZEPHURRA_ROOMS_MAX_MESSAGE_BYTES")
         ->check(CLI::Range(256, 1 << 20))
         ->capture_default_str();
     app.add_option("--max-messages-per-second", config.maxMessagesPerSecond,
                    "Per-client message rate above which it is disconnected")
+        ->envname("ZEPHURRA_ROOMS_MAX_MESSAGES_PER_SECOND")
         ->check(CLI::Range(1, 100000))
         ->capture_default_str();
     app.add_option("--max-bad-messages", config.maxBadMessages,
                    "Undecodable messages a client may send before it is disconnected")
+        ->envname("ZEPHURRA_ROOMS_MAX_BAD_MESSAGES")
         ->check(CLI::Range(0, 100000))
         ->capture_default_str();
     app.add_option("--max-turn-lag-ms", config.maxTurnLagMs,
@@ -80,12 +91,23 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 10000.0))
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
+    rooms::ServerLog::SetLevel(*rooms::ServerLog::ParseLevel(logLevel));
 
     if (config.tokenSecret.empty() && !config.devAuth) {
         rooms::ServerLog::Error(
             "no token secret: set --token-secret or ZEPHURRA_ROOM_TOKEN_SECRET, or pass "
             "--dev-auth for local development");
         return 2;
+    }
+    if (config.devAuth && !config.tokenSecret.empty()) {
+        rooms::ServerLog::Warn(
+            "--dev-auth beside a token secret: any player id is accepted without a token");
+    }
+    if (config.devAuth && config.bind != "127.0.0.1" && config.bind != "::1" &&
+        config.bind.rfind("127.", 0) != 0) {
+        rooms::ServerLog::Warn(fmt::format(
+            "--dev-auth on {}, not a loopback address: anyone who reaches it plays as any player",
+            config.bind));
     }
     if (!regions.empty() || !regionsFile.empty()) {
         auto parsed = regionsFile.empty() ? rooms::RegionList::ParseInline(regions)
@@ -116,9 +138,9 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
-    rooms::ServerLog::Info(fmt::format("listening on {}:{} region {} admin {} auth {}", config.bind,
-                                       server.BoundPort(), config.region, adminPort,
-                                       config.devAuth ? "dev" : "token"));
+    rooms::ServerLog::Announce(fmt::format("listening on {}:{} region {} admin {} auth {}",
+                                           config.bind, server.BoundPort(), config.region,
+                                           adminPort, config.devAuth ? "dev" : "token"));
     server.Run(stopRequested);
     admin.Stop();
     return 0;

@@ -439,6 +439,11 @@ class Run {
                                    {"clean", stopped.clean}};
         }
         out["aims"] = Aims(store_->Dialect(), options_, figures);
+        // A run in which a figure got no answer at all measured nothing, whatever it printed.
+        for (const auto& [name, figure] : figures.items())
+            if (figure["http"].value("completed", 0) == 0)
+                return "no request answered for " + name + " (" +
+                       figure["http"].value("firstFailure", std::string("no failure seen")) + ")";
         return {};
     }
 

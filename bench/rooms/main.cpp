@@ -403,5 +403,11 @@ int main(int argc, char** argv) {
     } else {
         PrintText(out);
     }
+    // A run in which no client got in, or nothing was relayed, measured nothing.
+    if (ours->connected == 0 || (!idle && ours->relayedPerSecond <= 0)) {
+        fmt::print(stderr, "measured nothing: {} clients connected, {} messages relayed\n",
+                   ours->connected, ours->relayedPerSecond);
+        return 1;
+    }
     return 0;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -869,6 +871,66 @@ TEST(RoomsServerProcess, AServerBehindRefusesNewPlayersAndKeepsThoseIn) {
     EXPECT_EQ(failed->reason, "server full");
     EXPECT_GE(Metric(server.Get("/metrics"), "zephurra_rooms_refused_full_total"), 2);
     EXPECT_EQ(server.Stop(), 0);
+}
+
+// What a shell command printed (stdout, and stderr when it says 2>&1) and its exit status.
+std::pair<std::string, int> Shell(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {out, -1};
+    }
+    char buffer[4096];
+    while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) {
+        out.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(RoomsServerProcess, OperatorsSeeTheVersionHealthAndOneLogFormat) {
+    const auto [version, versionStatus] = Shell(RoomServerProcess::Binary() + " --version");
+    EXPECT_EQ(versionStatus, 0);
+    EXPECT_TRUE(std::regex_search(version, std::regex(R"(^zephurra-rooms [0-9]+\.[0-9]+)")))
+        << version;
+
+    RoomServerProcess server({"--token-secret", kSecret, "--log-level", "debug"});
+    ASSERT_TRUE(server.Started());
+    const auto health = nlohmann::json::parse(server.Get("/healthz"), nullptr, false);
+    ASSERT_TRUE(health.is_object());
+    EXPECT_EQ(health["status"], "ok");
+    const std::string number =
+        version.substr(std::string("zephurra-rooms ").size(), version.find('\n') - 15);
+    EXPECT_EQ(health["version"], number);
+    EXPECT_EQ(nlohmann::json::parse(server.Get("/status"), nullptr, false)["version"], number);
+    EXPECT_NE(server.Get("/metrics")
+                  .find("zephurra_rooms_build_info{region=\"test\",version=\"" + number + "\"} 1"),
+              std::string::npos);
+    EXPECT_EQ(server.Stop(), 0);
+    const std::regex line(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z (DEBUG|INFO|WARN|ERROR) \S)");
+    for (const auto& entry : server.Lines()) {
+        EXPECT_TRUE(std::regex_search(entry, line)) << entry;
+    }
+
+    // Errors go to stderr only; development auth beside a secret or on an open address warns.
+    const auto [quiet, quietStatus] =
+        Shell(RoomServerProcess::Binary() + " --port 0 --admin-port -1 2>/dev/null");
+    EXPECT_EQ(quietStatus, 2);
+    EXPECT_EQ(quiet, "");
+    const auto [loud, loudStatus] =
+        Shell("timeout --preserve-status -s TERM 1 " + RoomServerProcess::Binary() +
+              " --dev-auth --token-secret x --bind 0.0.0.0 --port 0 --admin-port -1 2>&1");
+    EXPECT_EQ(loudStatus, 0) << loud;
+    EXPECT_NE(loud.find("WARN --dev-auth beside a token secret"), std::string::npos) << loud;
+    EXPECT_NE(loud.find("WARN --dev-auth on 0.0.0.0, not a loopback address"), std::string::npos)
+        << loud;
+    const auto [silent, silentStatus] =
+        Shell("timeout --preserve-status -s TERM 1 " + RoomServerProcess::Binary() +
+              " --dev-auth --port 0 --admin-port -1 --log-level warn 2>&1");
+    EXPECT_EQ(silentStatus, 0);
+    // Only the line that says where it listens, which is written at any level.
+    EXPECT_EQ(std::count(silent.begin(), silent.end(), '\n'), 1) << silent;
+    EXPECT_NE(silent.find("INFO listening on 127.0.0.1:"), std::string::npos) << silent;
 }
 
 TEST(RoomsServerProcess, SigtermTellsClientsThenExitsCleanly) {

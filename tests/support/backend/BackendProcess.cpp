@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <regex>
 
@@ -38,6 +40,10 @@ BackendProcess::~BackendProcess() {
     Stop();
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string BackendProcess::Binary() {
+    return ZEPHURRA_BACKEND_BINARY;
 }
 
 int BackendProcess::Command(const std::vector<std::string>& arguments, std::string* output) const {
@@ -110,10 +116,6 @@ int BackendProcess::AwaitExit(std::chrono::milliseconds within) {
     }
     pid_ = -1;
     port_ = 0;
-    if (outFd_ >= 0) {
-        close(outFd_);
-        outFd_ = -1;
-    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -130,55 +132,50 @@ bool BackendProcess::Start() {
                                     "--room-token-secret",
                                     "test-room-secret"};
     all.insert(all.end(), flags_.begin(), flags_.end());
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return false;
+    // The server's lines go to a file of its own, which it can fill without anyone reading
+    // (a pipe would stall it once full: every request writes a log line).
+    const std::string logPath = (dir_ / "serve.log").string();
+    const std::size_t logStart = Log().size();
     const pid_t child = fork();
     if (child == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        close(log);
         auto argv = Argv(all);
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(pipeFds[1]);
     pid_ = child;
-    // Reads the start-up lines until the port is announced, for at most 10 seconds.
-    std::string output;
+    // Waits for the port to be announced, for at most 10 seconds.
     const std::regex listening("listening on [0-9.]+:([0-9]+)");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{pipeFds[0], POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0)
-            continue;
-        char buffer[512];
-        const auto n = read(pipeFds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        output.append(buffer, static_cast<std::size_t>(n));
+    while (std::chrono::steady_clock::now() < deadline && port_ == 0) {
+        const std::string output = Log().substr(std::min(logStart, Log().size()));
         std::smatch match;
         if (std::regex_search(output, match, listening)) {
             port_ = std::stoi(match[1].str());
             break;
         }
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            break;
+        }
+        usleep(5000);
     }
-    // The read end stays open while the server runs, so its later log lines never hit a closed
-    // pipe.
     if (port_ == 0) {
-        close(pipeFds[0]);
         Stop();
         return false;
     }
-    outFd_ = pipeFds[0];
     return true;
 }
 
+std::string BackendProcess::Log() const {
+    std::ifstream in(dir_ / "serve.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void BackendProcess::Kill9() {
-    if (outFd_ >= 0) {
-        close(outFd_);
-        outFd_ = -1;
-    }
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -188,10 +185,6 @@ void BackendProcess::Kill9() {
 }
 
 void BackendProcess::Stop() {
-    if (outFd_ >= 0) {
-        close(outFd_);
-        outFd_ = -1;
-    }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         for (int i = 0; i < 100; ++i) {

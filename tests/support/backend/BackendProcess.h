@@ -48,6 +48,8 @@ class BackendProcess {
     // Runs another command of the binary on the same database; its exit code (-1 when it ran
     // for more than 10 s and was killed). output, when given, gets what it printed.
     int Command(const std::vector<std::string>& arguments, std::string* output = nullptr) const;
+    // Everything the serving process wrote (stdout and stderr), over all its starts.
+    std::string Log() const;
     // SIGTERM, without waiting.
     void SendTerminate();
     // The exit code once the process has ended, or -1 when it still ran after `within` (it is
@@ -66,6 +68,8 @@ class BackendProcess {
                                 const std::string& value);
 
     static const RequestDigest& Digest();
+    // The zephurra-backend binary, for runs this class does not cover.
+    static std::string Binary();
     static std::int64_t Now();
 
   private:
@@ -73,7 +77,6 @@ class BackendProcess {
     std::string databaseUrl_;
     std::filesystem::path dir_;
     int pid_ = -1;
-    int outFd_ = -1;
     int port_ = 0;
 };
 

@@ -118,6 +118,10 @@ std::vector<std::string> RoomServerProcess::Lines() const {
     return lines_;
 }
 
+std::string RoomServerProcess::Binary() {
+    return ZEPHURRA_ROOMS_BINARY;
+}
+
 std::string RoomServerProcess::Get(const std::string& path) const {
     httplib::Client client("127.0.0.1", adminPort_);
     client.set_connection_timeout(2);

@@ -26,6 +26,8 @@ class RoomServerProcess {
     std::vector<std::string> Lines() const;
     // Admin GET; empty on failure.
     std::string Get(const std::string& path) const;
+    // The zephurra-rooms binary, for runs this class does not cover.
+    static std::string Binary();
 
   private:
     void ReadOutput();

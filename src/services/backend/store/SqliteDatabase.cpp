@@ -15,10 +15,22 @@ constexpr int kAutomaticCheckpointPages = 1000;
 }  // namespace
 
 Outcome<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path) {
-    std::error_code ignored;
+    if (path.empty())
+        return StoreError{StoreFailure::kError, "the SQLite file path is empty"};
+    // The file's own folder is made when the folder above it exists ("var/backend.db" in a
+    // fresh checkout), never a whole tree for a mistyped path.
+    std::error_code error;
     const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty())
-        std::filesystem::create_directories(parent, ignored);
+    if (!parent.empty() && !std::filesystem::is_directory(parent, error)) {
+        const auto above = parent.parent_path();
+        if (!above.empty() && !std::filesystem::is_directory(above, error))
+            return StoreError{StoreFailure::kError,
+                              "cannot open " + path + ": " + above.string() + " does not exist"};
+        if (!std::filesystem::create_directory(parent, error) &&
+            !std::filesystem::is_directory(parent))
+            return StoreError{StoreFailure::kError,
+                              "cannot make " + parent.string() + ": " + error.message()};
+    }
     // Without memory statistics, which nothing here reads, SQLite's allocations do not all
     // pass one process-wide mutex. Only possible before the library's first use.
     static std::once_flag configured;

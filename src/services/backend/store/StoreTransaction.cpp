@@ -131,6 +131,16 @@ Outcome<bool> StoreTransaction::SetBanned(const std::string& playerId, bool bann
     return *changed == 1;
 }
 
+Outcome<Done> StoreTransaction::TouchHealthCheck(std::int64_t now) {
+    auto written = db_.Execute(
+        "INSERT INTO health_check (id, checked_at) VALUES (1, ?) "
+        "ON CONFLICT (id) DO UPDATE SET checked_at = excluded.checked_at",
+        {now});
+    if (!written)
+        return written.error();
+    return Done{};
+}
+
 Outcome<bool> StoreTransaction::SetDisplayName(const std::string& playerId,
                                                const std::string& name) {
     const std::string key = NameKey(name);

@@ -122,6 +122,8 @@ class StoreTransaction {
 
     // Title content
     Outcome<std::map<std::string, std::string>> GetTitleData();
+    // Writes the health row (the caller commits), which proves the database takes writes.
+    Outcome<Done> TouchHealthCheck(std::int64_t now);
     Outcome<Done> SetTitleData(const std::string& key, const std::string& value);
     Outcome<std::vector<CatalogItem>> GetCatalog();
     Outcome<std::optional<CatalogItem>> FindCatalogItem(const std::string& itemId);

@@ -30,6 +30,16 @@ Result<int> AdminServer::Start() {
     http_->Get("/regions", [this](const httplib::Request&, httplib::Response& res) {
         res.set_content(RegionsJson(), "application/json");
     });
+    // The loop is alive when it published within the last second; a stopping server is not
+    // healthy either, so a balancer sends nobody new.
+    http_->Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
+        const bool healthy = Healthy();
+        res.status = healthy ? 200 : 503;
+        res.set_content(
+            nlohmann::json{{"status", healthy ? "ok" : "unavailable"}, {"version", config_.version}}
+                .dump(),
+            "application/json");
+    });
     // The library's default also sets SO_REUSEPORT, which would let a second server share the
     // port; SO_REUSEADDR alone only lets a restart bind past connections in TIME_WAIT.
     http_->set_socket_options([](socket_t sock) {
@@ -104,7 +114,10 @@ std::string AdminServer::MetricsText() const {
         {"zephurra_rooms_full", "gauge", "1 while new players are refused (server full)",
          stats_.full.load(std::memory_order_relaxed) ? 1 : 0},
     };
-    std::string out;
+    std::string out = fmt::format(
+        "# HELP zephurra_rooms_build_info The program's version\n# TYPE zephurra_rooms_build_info "
+        "gauge\nzephurra_rooms_build_info{{region=\"{}\",version=\"{}\"}} 1\n",
+        config_.region, config_.version);
     for (const Line& line : lines) {
         out += fmt::format("# HELP {0} {1}\n# TYPE {0} {2}\n{0}{{region=\"{3}\"}} {4}\n", line.name,
                            line.help, line.type, config_.region, line.value);
@@ -115,6 +128,7 @@ std::string AdminServer::MetricsText() const {
 std::string AdminServer::StatusJson() const {
     nlohmann::json status = {
         {"region", config_.region},
+        {"version", config_.version},
         {"protocolVersion", msg::kProtocolVersion},
         {"shuttingDown", stats_.shuttingDown.load()},
         {"rooms", stats_.rooms.load()},
@@ -129,6 +143,13 @@ std::string AdminServer::StatusJson() const {
         {"refusedFull", stats_.refusedFull.load()},
     };
     return status.dump();
+}
+
+bool AdminServer::Healthy() const {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    return !stats_.shuttingDown.load() && now - stats_.loopTurnMs.load() < 1000;
 }
 
 std::string AdminServer::RegionsJson() const {

@@ -14,7 +14,7 @@ class Server;
 
 namespace rooms {
 
-// GET /metrics (Prometheus text), GET /status (JSON) and GET /regions (JSON) on
+// GET /metrics (Prometheus text), GET /status, GET /regions and GET /healthz (JSON) on
 // their own port and thread; it only reads the loop's atomics.
 class AdminServer {
   public:
@@ -30,6 +30,8 @@ class AdminServer {
     std::string MetricsText() const;
     std::string StatusJson() const;
     std::string RegionsJson() const;
+    // The loop turned within the last second and the server is not stopping.
+    bool Healthy() const;
 
   private:
     const ServerConfig& config_;

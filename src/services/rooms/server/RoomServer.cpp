@@ -110,6 +110,8 @@ Result<bool> RoomServer::Start() {
     if (config_.regions.empty()) {
         config_.regions.push_back({config_.region, fmt::format("{}:{}", config_.bind, boundPort_)});
     }
+    // Healthy from here: the loop starts right after.
+    PublishStats();
     return true;
 }
 
@@ -531,6 +533,7 @@ void RoomServer::Shutdown() {
 
 void RoomServer::PublishStats() {
     const std::int64_t players = activePlayers_;
+    stats_.loopTurnMs.store(NowMs(), std::memory_order_relaxed);
     stats_.rooms.store(static_cast<std::int64_t>(rooms_.size()), std::memory_order_relaxed);
     stats_.players.store(players, std::memory_order_relaxed);
     stats_.playersInRooms.store(playersInRooms_, std::memory_order_relaxed);

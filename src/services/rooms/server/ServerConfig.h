@@ -14,6 +14,8 @@ struct RegionEntry {
 // Settings of one room-server process (one region).
 struct ServerConfig {
     std::string region = "local";
+    // The program's version, in /status, /metrics and /healthz.
+    std::string version;
     std::string bind = "127.0.0.1";
     int port = 5055;  // 0 picks a free port, reported in the start-up log line
     std::string adminBind = "127.0.0.1";

@@ -1,15 +1,28 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace rooms {
 
-// Plain log lines on stdout with a UTC time and a level. Never given secrets.
+enum class LogLevel { kDebug, kInfo, kWarn, kError };
+
+// The server's log: one line an entry, "2026-12-25T02:03:18.123Z LEVEL message" in UTC; errors
+// go to stderr, the rest to stdout. The backend writes the same lines. Never given secrets.
 class ServerLog {
   public:
+    // Entries below the level are dropped (default info).
+    static void SetLevel(LogLevel level);
+    // "debug", "info", "warn" or "error".
+    static std::optional<LogLevel> ParseLevel(std::string_view name);
+
+    static void Debug(std::string_view line);
     static void Info(std::string_view line);
     static void Warn(std::string_view line);
     static void Error(std::string_view line);
+    // An info line written at any level: the one that says where the server listens, which
+    // scripts and supervisors wait for.
+    static void Announce(std::string_view line);
 };
 
 }  // namespace rooms

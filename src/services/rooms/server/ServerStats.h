@@ -25,6 +25,8 @@ struct ServerStats {
     std::atomic<std::int64_t> turnLagUs{0};
     std::atomic<bool> full{false};
     std::atomic<bool> shuttingDown{false};
+    // When the loop last published, on the steady clock in milliseconds.
+    std::atomic<std::int64_t> loopTurnMs{0};
 };
 
 }  // namespace rooms

@@ -16,6 +16,12 @@ TEST_P(BackendStoreTest, MigrationsApplyOnceAndAreRecorded) {
     ASSERT_TRUE(names);
     ASSERT_FALSE(names->empty());
     EXPECT_EQ(names->front(), "0001_initial.sql");
+    // The health check's write, twice: the row is kept, not added again.
+    for (const std::int64_t now : {10, 20}) {
+        auto touched =
+            store_->Write([&](StoreTransaction& tx) { return tx.TouchHealthCheck(now); });
+        ASSERT_TRUE(touched) << touched.error().message;
+    }
 }
 
 TEST_P(BackendStoreTest, AccountsAreFoundByDeviceAndDevicesAreUnique) {

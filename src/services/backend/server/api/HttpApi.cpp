@@ -1,11 +1,14 @@
 #include "services/backend/server/api/HttpApi.h"
 
+#include "services/backend/server/core/ServerLog.h"
+
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <ctime>
-#include <iostream>
 
 namespace backend {
 namespace {
@@ -73,9 +76,8 @@ HttpApi::HttpApi(BackendCore& core, const HttpServerSettings& http, std::size_t 
     : core_(core),
       byAddress_(core.Settings().addressRate, core.Settings().addressBurst),
       byPlayer_(core.Settings().playerRate, core.Settings().playerBurst),
-      gate_(concurrency),
-      admitPlayer_([this](const std::string& player) { return byPlayer_.Allow(player); }) {
-    Routes();
+      gate_(concurrency) {
+    Routes(http.version);
     server_ = std::make_unique<HttpServer>(
         http, [this](HttpRequest& request, HttpResponse& response) { Dispatch(request, response); },
         [](int status, const std::string& path) {
@@ -133,15 +135,26 @@ const HttpApi::Route* HttpApi::Find(HttpRequest& request) const {
 }
 
 void HttpApi::Dispatch(HttpRequest& request, HttpResponse& response) {
+    const auto started = std::chrono::steady_clock::now();
     const Route* route = Find(request);
     if (route == nullptr)
-        return WriteError(response, request.path, ApiError::RouteNotFound());
-    route->handler(request, response);
+        WriteError(response, request.path, ApiError::RouteNotFound());
+    else
+        route->handler(request, response);
+    // The path without its query, and the player id: never a header, a body or a ticket.
+    if (ServerLog::Enabled(LogLevel::kInfo))
+        ServerLog::Info(fmt::format(
+            "{} {} {} {:.1f} ms player {}", request.method, request.path, response.status,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count(),
+            response.playerId.empty() ? "-" : response.playerId));
 }
 
-void HttpApi::Routes() {
+void HttpApi::Routes(const std::string& version) {
+    // With kTicket, `player` holds the session ticket on the way in and the player it belongs
+    // to (or nothing) on the way out.
     using CoreCall =
-        std::function<CoreResult<json>(const HttpRequest&, const std::string&, const json&)>;
+        std::function<CoreResult<json>(const HttpRequest&, std::string& player, const json&)>;
     // kOpen: no session; kPlayer: the handler gets the authenticated player id; kTicket: the
     // handler gets the session ticket and checks it itself, with the per-player limit.
     enum class Access { kOpen, kPlayer, kTicket };
@@ -188,10 +201,11 @@ void HttpApi::Routes() {
                             WriteError(response, route, answer.error());
                         else
                             response.body = answer->dump();
+                        response.playerId = std::move(player);
                     }
                 }
             } catch (const std::exception& e) {
-                std::cerr << route << " failed: " << e.what() << '\n';
+                ServerLog::Error(route + " failed: " + e.what());
                 WriteError(response, route, ApiError::Internal());
             }
             counters.Record(
@@ -210,9 +224,14 @@ void HttpApi::Routes() {
         }));
     add("POST", "/v1/scripts/", kSegment, "", "_",
         wrap("scripts", Access::kTicket,
-             [this](const HttpRequest& request, const auto& ticket, const json& body) {
-                 return core_.RunScriptWithTicket(ticket, admitPlayer_, request.routeParameter,
-                                                  body);
+             [this](const HttpRequest& request, std::string& player, const json& body) {
+                 const std::string ticket = std::move(player);
+                 player.clear();
+                 const BackendCore::Admission admit = [&](const std::string& who) {
+                     player = who;
+                     return byPlayer_.Allow(who);
+                 };
+                 return core_.RunScriptWithTicket(ticket, admit, request.routeParameter, body);
              }));
     add("POST", "/v1/player/display-name", kWhole, "", "",
         wrap("player_display_name", Access::kPlayer,
@@ -311,18 +330,25 @@ void HttpApi::Routes() {
                      version = static_cast<std::uint32_t>(*past);
                  return core_.Leaderboard(name, *start, *count, version);
              }));
-    add("GET", "/healthz", kWhole, "", "", [this](const HttpRequest&, HttpResponse& response) {
-        if (core_.Healthy()) {
-            response.body = R"({"status":"ok"})";
-        } else {
-            response.status = 503;
-            response.body = R"({"status":"database unavailable"})";
-        }
-    });
-    add("GET", "/metrics", kWhole, "", "", [this](const HttpRequest&, HttpResponse& response) {
-        response.body = metrics_.Render();
-        response.contentType = "text/plain; version=0.0.4";
-    });
+    add("GET", "/healthz", kWhole, "", "",
+        [this, version](const HttpRequest&, HttpResponse& response) {
+            if (core_.Healthy()) {
+                response.body = json{{"status", "ok"}, {"version", version}}.dump();
+            } else {
+                response.status = 503;
+                response.body =
+                    json{{"status", "database unavailable"}, {"version", version}}.dump();
+            }
+        });
+    add("GET", "/metrics", kWhole, "", "",
+        [this, version](const HttpRequest&, HttpResponse& response) {
+            response.body =
+                "# HELP zephurra_backend_build_info The program's version\n"
+                "# TYPE zephurra_backend_build_info gauge\n"
+                "zephurra_backend_build_info{version=\"" +
+                version + "\"} 1\n" + metrics_.Render();
+            response.contentType = "text/plain; version=0.0.4";
+        });
 }
 
 }  // namespace backend

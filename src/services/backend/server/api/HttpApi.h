@@ -43,7 +43,8 @@ class HttpApi {
         Handler handler;
     };
 
-    void Routes();
+    // version: the program's, in /healthz and /metrics.
+    void Routes(const std::string& version);
     void Dispatch(HttpRequest& request, HttpResponse& response);
     const Route* Find(HttpRequest& request) const;
 
@@ -52,7 +53,6 @@ class HttpApi {
     RateLimiter byAddress_;
     RateLimiter byPlayer_;
     RequestGate gate_;
-    BackendCore::Admission admitPlayer_;
     std::vector<Route> routes_;
     std::unique_ptr<HttpServer> server_;
 };

@@ -34,6 +34,8 @@ struct HttpResponse {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    // The signed-in player the request was made for, for the request log; empty when none.
+    std::string playerId;
 };
 
 // %xx sequences decoded; with plusIsSpace (query strings) '+' too. A malformed sequence stays

@@ -35,6 +35,8 @@ struct HttpServerSettings {
     std::size_t bodyLimit = 64 * 1024;
     std::size_t headerLimit = 16 * 1024;
     std::chrono::milliseconds stopGrace{1500};
+    // The program's version, in /healthz and /metrics.
+    std::string version;
 };
 
 class HttpConnection;

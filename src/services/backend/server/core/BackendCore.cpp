@@ -2,11 +2,11 @@
 
 #include "services/backend/api/RecordJson.h"
 #include "services/backend/server/core/Crypto.h"
+#include "services/backend/server/core/ServerLog.h"
 
 #include <unicode/utf8.h>
 
 #include <ctime>
-#include <iostream>
 
 namespace backend {
 namespace {
@@ -17,7 +17,7 @@ ApiError FromStore(const StoreError& error, const std::optional<ApiError>& refus
     if (error.kind == StoreFailure::kRefused && refusal)
         return *refusal;
     // Database details stay in the server's log, never in an answer.
-    std::cerr << "store error: " << error.message << '\n';
+    ServerLog::Error("store error: " + error.message);
     return ApiError::Internal();
 }
 
@@ -205,7 +205,11 @@ CoreResult<json> BackendCore::LoginWithDevice(const json& request) {
 }
 
 bool BackendCore::Healthy() {
-    return store_.Read([](StoreTransaction& tx) { return tx.GetTitleData(); }).ok();
+    const auto now = Now();
+    auto written = store_.Write([&](StoreTransaction& tx) { return tx.TouchHealthCheck(now); });
+    if (!written)
+        ServerLog::Warn("health check: the database takes no writes: " + written.error().message);
+    return written.ok();
 }
 
 CoreResult<std::int64_t> BackendCore::Prune() {

@@ -72,7 +72,7 @@ class BackendCore {
     CoreResult<nlohmann::json> LeaderboardAround(const std::string& playerId,
                                                  const std::string& statistic, std::int64_t count);
 
-    // The database answers.
+    // The database takes a write and commits it.
     bool Healthy();
     // Drops expired sessions and signed values too old to be replayed; the rows removed.
     CoreResult<std::int64_t> Prune();

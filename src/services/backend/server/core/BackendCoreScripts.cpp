@@ -3,9 +3,9 @@
 
 #include "services/backend/server/core/BackendCore.h"
 #include "services/backend/server/core/Crypto.h"
+#include "services/backend/server/core/ServerLog.h"
 
 #include <charconv>
-#include <iostream>
 #include <sstream>
 
 namespace backend {
@@ -194,7 +194,7 @@ CoreResult<json> BackendCore::RunScriptFor(const std::string* playerId, const st
     if (!result) {
         if (result.error().kind == StoreFailure::kRefused && refusal)
             return *refusal;
-        std::cerr << "script " << name << " failed: " << result.error().message << '\n';
+        ServerLog::Error("script " + name + " failed: " + result.error().message);
         return json{
             {"error", {{"name", "CloudScriptAPIRequestError"}, {"message", "The script failed"}}}};
     }
