@@ -99,7 +99,7 @@ TEST_F(BackendOperationsTest, OneLineARequestWithThePlayerAndNeverTheTicket) {
     EXPECT_NE(log.find("WARN the built-in request digest words are public"), std::string::npos);
 }
 
-TEST(BackendOperationsCommandTest, DatabaseAddressesAreChecked) {
+TEST(BackendOperationsCommandTest, DatabaseAddressesAreCheckedAndServeWarnsAtStart) {
     const auto dir =
         std::filesystem::temp_directory_path() /
         ("zephurra-ops-" + std::to_string(BackendProcess::Now()) + "-" + std::to_string(getpid()));
@@ -122,6 +122,15 @@ TEST(BackendOperationsCommandTest, DatabaseAddressesAreChecked) {
                                           (dir / "var/backend.db").string() + " 2>&1");
     EXPECT_EQ(madeStatus, 0) << made;
     EXPECT_TRUE(std::filesystem::exists(dir / "var/backend.db"));
+    // Serving that empty database warns what is missing, once, at start.
+    const auto [served, servedStatus] =
+        Shell("timeout --preserve-status -s TERM 1 " + binary +
+              " serve --port 0 --database sqlite://" + (dir / "var/backend.db").string() + " 2>&1");
+    EXPECT_EQ(servedStatus, 0) << served;
+    for (const std::string warning :
+         {"WARN no room token secret", "WARN the built-in request digest words are public",
+          "WARN the database has no title content"})
+        EXPECT_NE(served.find(warning), std::string::npos) << warning << "\n" << served;
     // serve --help names every setting with its variable.
     const auto [help, helpStatus] = Shell(binary + " serve --help");
     EXPECT_EQ(helpStatus, 0);
