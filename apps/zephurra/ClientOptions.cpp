@@ -66,11 +66,17 @@ void ClientOptions::AddTo(CLI::App& app) {
     app.add_option("--log", logPath,
                    "The game's log lines: a file, or - for standard error (default: dropped)")
         ->envname("ZEPHURRA_LOG");
+    app.add_option("--screenshots", screenshotsDir,
+                   "Write every screen (both orientations and languages) as PNGs with an "
+                   "index.json into this folder and exit; needs a display")
+        ->envname("ZEPHURRA_SCREENSHOTS");
 }
 
 std::optional<std::string> ClientOptions::Check() const {
     if (!friendPassword.empty() && (friendPassword.size() < 3 || friendPassword.size() > 12))
         return "--friend: a password has 3 to 12 characters";
+    if (screenshotsDir && headless)
+        return "--screenshots draws the screens and cannot run --headless";
     return std::nullopt;
 }
 

@@ -39,6 +39,9 @@ struct ClientOptions {
     double idleFor = 0.0;
     // "" drops the game's log lines; "-" writes them to standard error; else a file.
     std::string logPath;
+    // The screenshot mode: every screen in both orientations and languages into this folder
+    // (needs a display), instead of signing in and playing.
+    std::optional<std::filesystem::path> screenshotsDir;
 
     // Registers every flag on app.
     void AddTo(CLI::App& app);

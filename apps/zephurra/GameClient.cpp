@@ -26,6 +26,8 @@
 #include "game/match/Main.h"
 #include "game/match/NetworkManager.h"
 #include "game/storage/LocalDataManager.h"
+#include "game/ui/ScreenshotTour.h"
+#include "platform/MemorySaveStore.h"
 
 namespace zephurra::app {
 namespace {
@@ -89,6 +91,8 @@ int GameClient::Run() {
             fmt::format("cannot read the game's content in {}", AssetDirectory::Get().string()));
         return 1;
     }
+    if (options_.screenshotsDir)
+        return TakeScreenshots(window.get(), progress);
     auto load = engine::SceneManager::LoadScene(kHomeScene);
     engine.RunFrame();
     if (!load->isDone() || !load->error().empty()) {
@@ -130,6 +134,33 @@ int GameClient::Run() {
         return kInterrupted;
     }
     return autoplayer != nullptr ? autoplayer->exitCode() : 0;
+}
+
+int GameClient::TakeScreenshots(engine::Window* window, Progress& progress) {
+    if (window == nullptr) {
+        progress.Say("--screenshots needs a display (for example: xvfb-run -a zephurra ...)");
+        return 1;
+    }
+    const std::filesystem::path& dir = *options_.screenshotsDir;
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) {
+        progress.Say(fmt::format("cannot make {}: {}", dir.string(), made.message()));
+        return 1;
+    }
+    // The tour plays made-up matches: they must not reach the player's own save.
+    LocalDataManager::AttachStore(std::make_shared<platform::MemorySaveStore>());
+    progress.Say(fmt::format("screenshots into {}", dir.string()));
+    std::string error;
+    if (!ScreenshotTour::Run(*window, dir, error, [&](const ScreenshotTour::Shot& shot) {
+            progress.Say(fmt::format("{} {} {}: {}", shot.view, shot.orientation, shot.language,
+                                     shot.file.filename().string()));
+        })) {
+        progress.Say(fmt::format("screenshots failed: {}", error));
+        return 1;
+    }
+    progress.Say(fmt::format("wrote {}", (dir / "index.json").string()));
+    return 0;
 }
 
 }  // namespace zephurra::app

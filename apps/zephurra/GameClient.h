@@ -9,7 +9,13 @@
 
 #include "ClientOptions.h"
 
+namespace engine {
+class Window;
+}
+
 namespace zephurra::app {
+
+class Progress;
 
 class GameClient {
   public:
@@ -23,6 +29,9 @@ class GameClient {
     int Run();
 
   private:
+    // The screenshot mode in the window (nullptr: there is no display).
+    int TakeScreenshots(engine::Window* window, Progress& progress);
+
     ClientOptions options_;
     const std::atomic<bool>& stopRequested_;
 };
