@@ -139,15 +139,13 @@ bool AutoPlayer::HandleDialogs() {
         Tap("InputDialog", food ? "container/btn_no" : "container/btn_yes");
         return true;
     }
-    if (!MenuFinger::FindShown("MessageDialog"))
+    engine::GameObject* dialog = MenuFinger::FindShown("MessageDialog");
+    if (dialog == nullptr)
         return false;
-    const std::string text = MenuFinger::FindShown("MessageDialog", "container/bg/message")
-                                 ? engine::UiTest::GetText(MenuFinger::FindShown("MessageDialog"),
-                                                           "container/bg/message")
-                                       .value_or("")
-                                 : "";
-    if (text != lastDialog_) {
-        lastDialog_ = text;
+    const std::string text = engine::UiTest::GetText(dialog, "container/bg/message").value_or("");
+    // Each dialog is read once, also when the same text comes again.
+    if (lastDialog_.get() != dialog) {
+        lastDialog_ = dialog;
         OnDialogText(text);
     }
     // A question (the review request) is declined; every notice is acknowledged.

@@ -91,7 +91,7 @@ class AutoPlayer : public engine::Component {
     bool friendCreate_ = false;
     // A dialog sent the player home before a match; its text.
     std::optional<std::string> sentHome_;
-    std::string lastDialog_;
+    engine::Ref<engine::GameObject> lastDialog_;
     // The result was recorded; it then presses Continue or Exit.
     bool finishing_ = false;
     bool recorded_ = false;

@@ -61,7 +61,7 @@ std::optional<int> PlayAtSignIn() {
 std::string NameOf(int id, const std::vector<RosterEntry>& roster) {
     for (const RosterEntry& r : roster) {
         if (r.id == id)
-            return r.name;
+            return r.name.empty() ? "No name" : r.name;
     }
     return std::to_string(id);
 }

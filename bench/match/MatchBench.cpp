@@ -191,10 +191,19 @@ ordered_json MatchBench::RunPlayScript(const MatchBenchOptions& options) {
     if (!play.WaitForLine(std::regex("(statistics (written|NOT written))"), timeoutMs))
         return Failure("no summary", &play);
     const double toSummary = Since(start);
+    // It stops both servers and ends by itself after the summary.
+    for (const auto deadline = Clock::now() + std::chrono::seconds(30);
+         play.Running() && Clock::now() < deadline;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double toExit = Since(start);
     const int status = play.Stop(30000);
-    return {{"command", "scripts/play --headless"}, {"mode", options.mode},
-            {"timeScale", options.timeScale},       {"secondsToCountdown", toCountdown},
-            {"secondsToSummary", toSummary},        {"exitStatus", status}};
+    return {{"command", "scripts/play --headless"},
+            {"mode", options.mode},
+            {"timeScale", options.timeScale},
+            {"secondsToCountdown", toCountdown},
+            {"secondsToSummary", toSummary},
+            {"secondsToExit", toExit},
+            {"exitStatus", status}};
 }
 
 }  // namespace zephurra::bench

@@ -30,7 +30,7 @@ constexpr const char* kTimeScale = "8";
 constexpr auto kMatchTimeout = 150s;
 const std::vector<int> kWholeMatch = {0, 1, 2, 3, 4, 5};
 
-class MatchTest : public ::testing::Test {
+class WholeMatchTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         backend_ = new backend::testing::BackendProcess();
@@ -78,7 +78,7 @@ class MatchTest : public ::testing::Test {
                                          "--time-scale",
                                          kTimeScale,
                                          "--backend",
-                                         backend_->BaseUrl(),
+                                         backendUrl_.empty() ? backend_->BaseUrl() : backendUrl_,
                                          "--rooms",
                                          "127.0.0.1:" + std::to_string(rooms_->Port()),
                                          "--data-dir",
@@ -149,6 +149,8 @@ class MatchTest : public ::testing::Test {
     static inline rooms::test::RoomServerProcess* rooms_ = nullptr;
     std::filesystem::path dir_;
     std::string prefix_;
+    // Empty: the test's backend.
+    std::string backendUrl_;
     std::vector<std::unique_ptr<GameProcess>> players_;
 };
 
@@ -200,7 +202,7 @@ void ExpectOneMatch(const std::vector<json>& lines, std::size_t humans) {
     }
 }
 
-class RoomOfPlayers : public MatchTest, public ::testing::WithParamInterface<int> {};
+class RoomOfPlayers : public WholeMatchTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RoomOfPlayers, EveryClientEndsWithTheSameMatchAndTheBackendHoldsItsStatistics) {
     const int n = GetParam();
@@ -227,7 +229,7 @@ TEST_P(RoomOfPlayers, EveryClientEndsWithTheSameMatchAndTheBackendHoldsItsStatis
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Humans, RoomOfPlayers, ::testing::Values(2, 3, 6),
+INSTANTIATE_TEST_SUITE_P(WholeMatch, RoomOfPlayers, ::testing::Values(2, 3, 6),
                          [](const auto& info) { return std::to_string(info.param) + "Players"; });
 
 // Filters of the public search in the game's log: "C2 >= lo AND C2 < hi".
@@ -243,7 +245,7 @@ std::vector<std::pair<int, int>> SearchWindows(const std::filesystem::path& log)
     return windows;
 }
 
-TEST_F(MatchTest, ContinueFindsTheNextMatchWithTheWindowBackAtFifty) {
+TEST_F(WholeMatchTest, ContinueFindsTheNextMatchWithTheWindowBackAtFifty) {
     StartRoom(2, {"--matches", "2"});
     std::vector<json> first;
     std::vector<json> second;
@@ -264,7 +266,7 @@ TEST_F(MatchTest, ContinueFindsTheNextMatchWithTheWindowBackAtFifty) {
     ExpectOneMatch(second, 2);
 }
 
-TEST_F(MatchTest, AFriendRoomByPasswordIsPlayedAndLeftAtTheResult) {
+TEST_F(WholeMatchTest, AFriendRoomByPasswordIsPlayedAndLeftAtTheResult) {
     // The first finds no room of that password and creates it; the second enters it.
     GameProcess& host = Start(0, {"--friend", "mew123", "--wait-players", "2"});
     ASSERT_TRUE(host.WaitForProgress(std::regex("in room FRIENDmew123"), 30s));
@@ -283,7 +285,7 @@ TEST_F(MatchTest, AFriendRoomByPasswordIsPlayedAndLeftAtTheResult) {
     ExpectOneMatch(lines, 2);
 }
 
-TEST_F(MatchTest, WhenTheMasterLeavesAnotherTakesOverAndABotTakesTheSeat) {
+TEST_F(WholeMatchTest, WhenTheMasterLeavesAnotherTakesOverAndABotTakesTheSeat) {
     StartRoom(3, {});
     // The master may have handed its role on at the start; the one that plays as master goes.
     int master = -1;
@@ -321,7 +323,7 @@ TEST_F(MatchTest, WhenTheMasterLeavesAnotherTakesOverAndABotTakesTheSeat) {
     EXPECT_TRUE(leaverSeated) << lines[0].dump();
 }
 
-TEST_F(MatchTest, AFoodBrawlEndsThroughTheEndTimer) {
+TEST_F(WholeMatchTest, AFoodBrawlEndsThroughTheEndTimer) {
     Start(0, {"--mode", "food"});
     auto lines = Finish(0);
     ASSERT_EQ(lines.size(), 1u);
@@ -335,7 +337,7 @@ TEST_F(MatchTest, AFoodBrawlEndsThroughTheEndTimer) {
     EXPECT_TRUE(SaidSomething(0, "food end timer"));
 }
 
-TEST_F(MatchTest, ATiedTeamMatchGoesIntoSuddenDeathAndTheNextKillEndsIt) {
+TEST_F(WholeMatchTest, ATiedTeamMatchGoesIntoSuddenDeathAndTheNextKillEndsIt) {
     // Six humans leave no seat to a bot; they keep their hands off for the two minutes, so the
     // match is tied at the time limit, and the first kill after it decides.
     StartRoom(6, {"--idle-for", "125"});
@@ -355,7 +357,7 @@ TEST_F(MatchTest, ATiedTeamMatchGoesIntoSuddenDeathAndTheNextKillEndsIt) {
     EXPECT_EQ(s0 + s1, 1) << lines.front().dump();
 }
 
-TEST_F(MatchTest, ALateJoinerNotInTheSeatingListIsSentHome) {
+TEST_F(WholeMatchTest, ALateJoinerNotInTheSeatingListIsSentHome) {
     GameProcess& host = Start(0, {"--friend", "late42", "--wait-players", "2"});
     ASSERT_TRUE(host.WaitForProgress(std::regex("in room FRIENDlate42"), 30s));
     Start(1, {"--friend", "late42", "--wait-players", "2", "--reaction", "1"});
@@ -372,6 +374,15 @@ TEST_F(MatchTest, ALateJoinerNotInTheSeatingListIsSentHome) {
         ASSERT_EQ(mine.size(), 1u);
         EXPECT_EQ(mine.front()["roster"].size(), 6u);
     }
+}
+
+TEST_F(WholeMatchTest, WithoutABackendTheSignInIsRetriedThenGivenUp) {
+    // Nothing listens there: every sign-in fails, the retry dialog offers another.
+    backendUrl_ = "http://127.0.0.1:9";
+    Start(0, {});
+    EXPECT_TRUE(Finish(0, 1).empty());
+    EXPECT_TRUE(SaidSomething(0, "cannot sign in"));
+    EXPECT_FALSE(SaidSomething(0, "signed in:"));
 }
 
 }  // namespace
