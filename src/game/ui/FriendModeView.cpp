@@ -147,6 +147,11 @@ void FriendModeView::OnScreenRotation() {
     view::Place(container, "btn_back", {0.0f, portrait ? -425.0f : -130.0f});
     view::Place(container, "header", {0.0f, portrait ? 614.0f : 350.0f});
     view::Place(container, "txt", {0.0f, portrait ? 280.0f : 130.0f});
+    // Side by side on the screen's side, under the description and clear of Back.
+    view::Place(container, "btn_new",
+                portrait ? engine::Vector2{0.0f, 20.0f} : engine::Vector2{-280.0f, -25.0f});
+    view::Place(container, "btn_enter",
+                portrait ? engine::Vector2{0.0f, -170.0f} : engine::Vector2{280.0f, -25.0f});
 }
 
 }  // namespace zephurra

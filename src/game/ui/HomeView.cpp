@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Quaternion.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -396,6 +397,22 @@ void HomeView::OnScreenRotation() {
     if (engine::Camera* camera = cam.get())
         camera->fieldOfView =
             portrait ? ViewManager::calcVertivalFOV(8.4375f, camera->aspect()) : 10.0f;
+    else
+        FrameHomeTank(portrait);
+}
+
+void HomeView::FrameHomeTank(bool portrait) {
+    if (engine::SceneManager::GetActiveScene().name() != kHomeScene)
+        return;
+    engine::Camera* camera = engine::Camera::main();
+    if (camera == nullptr)
+        return;
+    // Upright, the tank stands under the balloon, left of the reward buttons and above Play;
+    // on its side, in the free corner left of the balloon and above the row of buttons. The
+    // field of view stays the view manager's, so every screen over this scene sees the same.
+    const engine::Vector3 position =
+        portrait ? engine::Vector3{0.53f, 3.05f, -10.75f} : engine::Vector3{2.19f, 1.96f, -6.89f};
+    camera->transform()->SetPositionAndRotation(position, engine::Quaternion::Euler(14, 0, 0));
 }
 
 }  // namespace zephurra

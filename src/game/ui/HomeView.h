@@ -68,6 +68,9 @@ class HomeView : public ViewBase {
     engine::Routine UnloadScene();
     engine::Routine CheckNews();
     void ShowBalloon();
+    // Without a background of its own, the home scene's camera is placed so that the tank
+    // stands in the room the widgets leave for it.
+    void FrameHomeTank(bool portrait);
     void StartNews();
     // The guarded buttons: version, unloading and network checks first.
     void Go(VIEW view, const char* analyticsEvent);

@@ -8,6 +8,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/common/AnalyticsManager.h"
 #include "game/common/LanguageHelper.h"
@@ -240,8 +241,9 @@ void LobbyView::UpdateMemberList() {
                           (name.empty() ? "No name" : name));
         playersDic[actor] = row;
     }
-    const std::int64_t maxPlayers =
-        inRoom ? network->client().Room().maxPlayers : NetworkManager::kMaxPlayers;
+    // A room without a limit of its own (0) holds the match's seats.
+    const std::int64_t roomMax = inRoom ? network->client().Room().maxPlayers : 0;
+    const std::int64_t maxPlayers = roomMax > 0 ? roomMax : NetworkManager::kMaxPlayers;
     if (RoomPlayersText != nullptr)
         RoomPlayersText->text =
             LanguageHelper::Format(TextType::LobbyWaiting, players.size(), maxPlayers);
@@ -273,12 +275,42 @@ void LobbyView::UpdateLogText() {
     for (const std::string& line : logList)
         text += line + "\n";
     logText->text = std::move(text);
+    // The plate covers the lines there are, and goes with the last one.
+    if (engine::GameObject* plate = view::Child(container, "logPlate")) {
+        plate->SetActive(!logList.empty());
+        const float lineHeight = 1.2f * static_cast<float>(logText->fontSize);
+        engine::RectTransform* rect = engine::RectTransform::Of(*plate);
+        rect->SetSizeDelta({rect->sizeDelta().x, static_cast<float>(logList.size()) * lineHeight +
+                                                     2.0f * kLogPlatePadding});
+    }
 }
 
 void LobbyView::OnScreenRotation() {
     InsetTopOrRight();
-    view::Place(container, "btn_back", {0.0f, ViewManager::isPortrait ? -425.0f : -218.0f});
+    const bool portrait = ViewManager::isPortrait;
+    view::Place(container, "btn_back", {0.0f, portrait ? -425.0f : -218.0f});
     PlaceStartButtons();
+    // Upright everything stacks down the screen; on its side the members take the left half
+    // and the room, chat and emoticons the right, all clear of the Start row and Back.
+    struct Spot {
+        const char* child;
+        engine::Vector2 portrait;
+        engine::Vector2 landscape;
+    };
+    const Spot spots[] = {
+        {"statuText", {0.0f, 620.0f}, {340.0f, 350.0f}},
+        {"Image", {0.0f, 480.0f}, {340.0f, 250.0f}},
+        {"playersListContainer", {0.0f, 220.0f}, {-340.0f, 205.0f}},
+        {"logText", {0.0f, -60.0f}, {340.0f, 20.0f}},
+        {"EmotionUI", {0.0f, 0.0f}, {420.0f, -130.0f}},
+    };
+    for (const Spot& spot : spots)
+        view::Place(container, spot.child, portrait ? spot.portrait : spot.landscape);
+    if (logText != nullptr)
+        view::Place(container, "logPlate",
+                    {logText->transform()->localPosition().x,
+                     logText->transform()->localPosition().y +
+                         0.5f * logText->rectTransform()->sizeDelta().y + kLogPlatePadding});
 }
 
 }  // namespace zephurra

@@ -5,9 +5,9 @@
 // seconds in a room.
 //
 // Tree ("view/LobbyView"): "container" with "statuText", "Image" ("RoomPlayersText",
-// "Password"), "playersListContainer", "logText", "EmotionUI" (the emoticon and chat panel),
-// "btn_back" ("Text"), "btn_start" and "btn_public" (each "Text" and "TextD"). Member rows
-// come from the template "view/LobbyMemberRow" (a child "Text").
+// "Password"), "playersListContainer", "logPlate" (behind) and "logText", "EmotionUI" (the emoticon
+// and chat panel), "btn_back" ("Text"), "btn_start" and "btn_public" (each "Text" and "TextD").
+// Member rows come from the template "view/LobbyMemberRow" (a child "Text").
 
 #include <deque>
 #include <map>
@@ -28,6 +28,8 @@ class LobbyView : public ViewBase {
     static constexpr std::size_t kMaxLogLines = 10;
     static constexpr float kLogLineSeconds = 20.0f;
     static constexpr float kBackButtonDelay = 6.0f;
+    // Room between the chat lines and the edge of their plate.
+    static constexpr float kLogPlatePadding = 8.0f;
     static constexpr int kPasswordPrefixLength = 6;  // "FRIEND"
     static inline const std::string memberRowTemplate = "view/LobbyMemberRow";
 

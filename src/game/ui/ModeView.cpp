@@ -90,7 +90,16 @@ bool ModeView::CheckBack() {
 
 void ModeView::OnScreenRotation() {
     InsetTopOrRight();
-    view::Place(container, "btn_back", {0.0f, ViewManager::isPortrait ? -425.0f : -137.0f});
+    const bool portrait = ViewManager::isPortrait;
+    view::Place(container, "btn_back", {0.0f, portrait ? -425.0f : -137.0f});
+    // The two modes one above the other upright, side by side on the screen's side, where
+    // the stack would run into Back.
+    view::Place(container, "titlePlate", {0.0f, portrait ? 400.0f : 260.0f});
+    view::Place(container, "txt", {0.0f, portrait ? 400.0f : 260.0f});
+    view::Place(container, "btn_team",
+                portrait ? engine::Vector2{0.0f, 150.0f} : engine::Vector2{-300.0f, 30.0f});
+    view::Place(container, "btn_food",
+                portrait ? engine::Vector2{0.0f, -100.0f} : engine::Vector2{300.0f, 30.0f});
 }
 
 }  // namespace zephurra

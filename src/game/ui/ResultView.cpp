@@ -46,6 +46,9 @@ constexpr int kLevelHeaderSiblingIndex = 1;
 constexpr float kCatFacePop = 2.0f;
 constexpr float kCatFaceSeconds = 0.7f;
 constexpr float kEmotionSeconds = 0.2f;
+constexpr std::array<const char*, 3> kColumnNames = {"kill", "death", "assist"};
+// The header's words sit a little above its line, clear of the first row's top edge.
+constexpr float kColumnHeaderRaise = 14.0f;
 
 void SetShown(engine::GameObject* object, bool shown) {
     if (object != nullptr)
@@ -128,15 +131,35 @@ void ResultView::OnDestroy() {
 void ResultView::OnEnable() {
     SetShown(emotionUI_, ConnectedToRooms());
     OnScreenRotation();
-    view::SetText(container, "txt",
-                  LanguageHelper::GetText(GameManager::currentGameMode() == GameMode::FOOD_BRAWL
-                                              ? TextType::ResultKDC
-                                              : TextType::ResultKDA));
+    SetColumnHeader(LanguageHelper::GetText(GameManager::currentGameMode() == GameMode::FOOD_BRAWL
+                                                ? TextType::ResultKDC
+                                                : TextType::ResultKDA));
     if (LanguageChanged()) {
         view::SetText(container, "btn_continue/Text",
                       LanguageHelper::GetText(TextType::ResultContinue));
         view::SetText(container, "btn_exit/Text", LanguageHelper::GetText(TextType::ResultExit));
+        view::SetText(container, "EmotionUI/chatBtn/Text",
+                      LanguageHelper::GetText(TextType::GameChat) + " ▼");
     }
+}
+
+void ResultView::SetColumnHeader(const std::string& header) {
+    view::SetText(container, "txt", header);
+    // The header's words are set apart by ideographic spaces, one or more.
+    static const std::string kGap = "\u3000";
+    std::array<std::string, kColumnNames.size()> words;
+    std::size_t column = 0;
+    for (std::size_t at = 0; at < header.size() && column < words.size();) {
+        if (header.compare(at, kGap.size(), kGap) == 0) {
+            at += kGap.size();
+            if (!words[column].empty())
+                ++column;
+            continue;
+        }
+        words[column] += header[at++];
+    }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        view::SetText(container, std::string("txt/") + kColumnNames[i], words[i]);
 }
 
 void ResultView::OnDisable() {
@@ -157,7 +180,12 @@ void ResultView::OnScreenRotation() {
         if (teamContainerList[team] != nullptr)
             Place(teamContainerList[team]->gameObject(), rows[team]);
     }
-    Place(txt_, portrait ? Vector2{315.0f, 118.0f} : Vector2{11.0f, 75.0f});
+    const Vector2 header = portrait ? Vector2{315.0f, 118.0f} : Vector2{11.0f, 75.0f};
+    Place(txt_, header);
+    // The header's words over the columns of the rows listed first (the player's team).
+    for (std::size_t i = 0; i < kColumnNames.size(); ++i)
+        Place(view::Child(container, std::string("txt/") + kColumnNames[i]),
+              {rows[playerTeamID_ == 1 ? 1 : 0].x + kColumnX[i] - header.x, kColumnHeaderRaise});
     Place(today != nullptr ? today->gameObject() : nullptr,
           portrait ? Vector2{0.0f, 190.0f} : Vector2{0.0f, 128.0f});
     Place(catFace, portrait ? Vector2{0.0f, 322.0f} : Vector2{0.0f, 250.0f});
@@ -165,6 +193,8 @@ void ResultView::OnScreenRotation() {
     const float buttonsY = portrait ? -520.0f : -290.0f;
     Place(btnContinue_, {-150.0f, buttonsY});
     Place(btnExit_, {150.0f, buttonsY});
+    // The emoticon panel's buttons under the rows, right of Exit.
+    Place(emotionUI_, portrait ? Vector2{-20.0f, 220.0f} : Vector2{0.0f, 50.0f});
 }
 
 void ResultView::VisibleContinue(bool b) {

@@ -8,7 +8,8 @@
 //
 // Tree ("view/ResultView"): "container" holds "level_header", "catFace" ("winText",
 // "loseText", "drawText", "s0", "s1"), "today", "txt", "team0" and "team1" (the row
-// containers), "btn_continue" and "btn_exit" (each with "Text") and the emoticon panel
+// containers; "txt" shows its words in the children "kill", "death" and "assist", over the
+// columns), "btn_continue" and "btn_exit" (each with "Text") and the emoticon panel
 // "EmotionUI". A row ("player" + id) holds "name", "lv", "rank", "kill", "death", "assist"
 // and "emotion".
 
@@ -36,6 +37,10 @@ class ResultView : public ViewBase {
     // Seconds from the result to the experience request.
     static constexpr float kExpRequestDelay = 1.5f;
     static constexpr float kRowSpacing = 80.0f;
+    static constexpr float kRowWidth = 520.0f;
+    // Where the kill, death and assist (or can) figures sit on a row, from its left end; the
+    // column header's words "kill", "death" and "assist" (under "txt") stand over them.
+    static constexpr std::array<float, 3> kColumnX = {320.0f, 400.0f, 480.0f};
 
     // The result view; created inactive through the view manager when it does not exist yet.
     static ResultView* instance();
@@ -83,6 +88,8 @@ class ResultView : public ViewBase {
     void ClearRows();
     void AddRows();
     void AwardMvp(std::int32_t winningTeam);
+    // "txt" and its words over the columns.
+    void SetColumnHeader(const std::string& header);
     void ShowTodayText();
     // The buttons' common start: a click, both buttons away, the interstitial, then next.
     void LeaveAfterAd(const char* analyticsEvent, void (ResultView::*next)());

@@ -43,7 +43,8 @@ engine::Text* Label(std::string name, engine::Transform* parent, int fontSize, V
 const std::array<const char*, 2> kTeamSprites = {"texture/button", "texture/buttonPink"};
 
 engine::GameObject* BuildRow(int team) {
-    engine::Image* row = UiFactory::CreateImage("row", nullptr, {520.0f, 70.0f}, kTeamColors[team]);
+    engine::Image* row =
+        UiFactory::CreateImage("row", nullptr, {ResultView::kRowWidth, 70.0f}, kTeamColors[team]);
     row->raycastTarget = false;
     // Rows hang to the right of their team's column.
     row->rectTransform()->SetPivot({0.0f, 0.5f});
@@ -52,9 +53,10 @@ engine::GameObject* BuildRow(int team) {
     Label("name", r, 26, {200.0f, 60.0f}, {-150.0f, 0.0f});
     Label("lv", r, 22, {70.0f, 60.0f}, {-15.0f, 10.0f});
     Label("rank", r, 22, {70.0f, 60.0f}, {-15.0f, -15.0f});
-    Label("kill", r, 28, {70.0f, 60.0f}, {60.0f, 0.0f});
-    Label("death", r, 28, {70.0f, 60.0f}, {140.0f, 0.0f});
-    Label("assist", r, 28, {70.0f, 60.0f}, {220.0f, 0.0f});
+    const std::array<const char*, 3> figures = {"kill", "death", "assist"};
+    for (std::size_t i = 0; i < figures.size(); ++i)
+        Label(figures[i], r, 28, {70.0f, 60.0f},
+              {ResultView::kColumnX[i] - 0.5f * ResultView::kRowWidth, 0.0f});
     for (int i = 0; i < r->childCount(); ++i)
         skin::Title(r->GetChild(i)->gameObject()->GetComponent<engine::Text>(), skin::kInk);
     engine::Image* emotion = UiFactory::CreateImage("emotion", r, {80.0f, 80.0f});
@@ -64,13 +66,17 @@ engine::GameObject* BuildRow(int team) {
 }
 
 engine::GameObject* BuildMvpBadge() {
-    engine::Image* badge =
-        UiFactory::CreateImage("mvp", nullptr, {64.0f, 36.0f}, {1.0f, 0.808f, 0.0f, 1.0f});
+    // The badge is placed below and left of the row's origin, which is its left end: the tag
+    // itself is drawn back over the row's rounded end, clear of the name.
+    engine::GameObject* root = UiFactory::CreateElement("mvp", nullptr, {64.0f, 36.0f});
+    engine::Image* badge = UiFactory::CreateImage("badge", root->transform(), {64.0f, 36.0f},
+                                                  {1.0f, 0.808f, 0.0f, 1.0f});
     badge->raycastTarget = false;
+    badge->rectTransform()->SetAnchoredPosition({50.0f, 35.0f});
     skin::Sprite(badge, "texture/buttonYellow");
     skin::Title(Label("Text", badge->transform(), 22, {64.0f, 36.0f}, Vector2::zero, "MVP"),
                 skin::kInk);
-    return badge->gameObject();
+    return root;
 }
 
 engine::GameObject* BuildLevelHeader(engine::Transform* parent) {
@@ -117,7 +123,12 @@ engine::GameObject* BuildResultView() {
     skin::Title(Label("s1", f, 56, {100.0f, 70.0f}, {60.0f, -50.0f}, "0"), skin::kInk);
 
     skin::Title(Label("today", c, 26, {700.0f, 40.0f}, Vector2::zero), skin::kLight, 0, false);
-    skin::Title(Label("txt", c, 22, {260.0f, 30.0f}, Vector2::zero), skin::kLight, 0, false);
+    // The column header: "txt" holds the whole line, its words stand over the columns.
+    engine::Text* header = Label("txt", c, 22, {260.0f, 30.0f}, Vector2::zero);
+    header->color = Color{1.0f, 1.0f, 1.0f, 0.0f};
+    for (const char* word : {"kill", "death", "assist"})
+        skin::Title(Label(word, header->transform(), 22, {110.0f, 30.0f}, Vector2::zero),
+                    skin::kLight, 0, false);
 
     std::array<engine::Transform*, 2> teams{};
     for (int team = 0; team < 2; ++team)

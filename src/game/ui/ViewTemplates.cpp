@@ -137,7 +137,7 @@ engine::GameObject* BuildFriendModeView() {
 engine::GameObject* BuildLobbyView() {
     engine::Transform* c = nullptr;
     engine::GameObject* root = Screen("LobbyView", c);
-    skin::Title(Label("statuText", c, 20, {600.0f, 30.0f}, {0.0f, 620.0f}), skin::kLight, 0, false);
+    skin::Title(Label("statuText", c, 20, {600.0f, 30.0f}, {0.0f, 620.0f}), skin::kInk, 0, false);
     engine::Image* panel = UiFactory::CreateImage("Image", c, {600.0f, 160.0f}, kDim);
     At(panel, {0.0f, 480.0f});
     skin::Sprite(panel, "texture/panelDark");
@@ -149,8 +149,16 @@ engine::GameObject* BuildLobbyView() {
         UiFactory::CreateElement("playersListContainer", c, {600.0f, 300.0f});
     At(engine::RectTransform::Of(*list), {0.0f, 220.0f});
     list->AddComponent<engine::VerticalLayoutGroup>();
+    // Dark glass behind the chat lines (sized to them by the view), so that the names' light
+    // colour reads over any scene.
+    engine::Image* logPlate = UiFactory::CreateImage("logPlate", c, {620.0f, 0.0f});
+    skin::Sprite(logPlate, "texture/panelDark");
+    logPlate->color.a = 0.85f;
+    logPlate->raycastTarget = false;
+    logPlate->rectTransform()->SetPivot({0.5f, 1.0f});
     engine::Text* log = UiFactory::CreateText("logText", c, "", 22, {600.0f, 260.0f});
-    At(log, {0.0f, -60.0f});
+    skin::Title(log, skin::kLight, 0, false);
+    log->raycastTarget = false;
     BuildEmoticonPanel(c);
     ButtonAt("btn_back", c, {240.0f, 90.0f}, Vector2::zero, "texture/buttonGrey");
     DescribedButton("btn_start", c, {300.0f, 120.0f}, Vector2::zero, "texture/buttonYellow", 34);

@@ -166,6 +166,23 @@ TEST_F(MenuViewsTest, LobbyBackButtonAppearsAfterSixSecondsAndStartOnlyForTheMas
     EXPECT_EQ(UiTest::GetText(root, "container/statuText"), "Server:   Ping: 0");
 }
 
+// The offline room is joined at random with no size of its own: the lobby counts the match's
+// six seats, not "1/0".
+TEST_F(MenuViewsTest, LobbyCountsTheSixSeatsOfARoomWithoutALimit) {
+    rooms::Client& client = network->client();
+    client.SetOfflineMode(true);
+    network->connect();
+    for (int i = 0; i < 30 && !client.InRoom(); ++i)
+        Step();
+    ASSERT_TRUE(client.InRoom());
+    ASSERT_EQ(client.Room().maxPlayers, 0);
+    views->changeView(VIEW::LobbyView);
+    Step();
+    LobbyView::existing()->UpdateMemberList();
+    EXPECT_EQ(UiTest::GetText(Under("LobbyView"), "container/Image/RoomPlayersText"),
+              "Waiting for players.\n<color=orange>1/6</color>");
+}
+
 TEST_F(MenuViewsTest, LobbyChatKeepsTenLinesAndDropsOneEveryTwentySeconds) {
     views->changeView(VIEW::LobbyView);
     engine::GameObject* root = Under("LobbyView");

@@ -240,6 +240,22 @@ TEST_F(ResultViewTest, RowsFollowTheRosterEightyUnitsApartWithTheirCounters) {
     EXPECT_EQ(UiTest::GetText(Root(), "container/team0/player2/assist"), "6");
     EXPECT_EQ(UiTest::GetText(Root(), "container/txt"),
               LanguageHelper::GetText(TextType::ResultKDC));
+    // Its words stand over the figures they name (English in these tests).
+    for (const auto& [word, figure] :
+         {std::pair{"kill", "Kills"}, std::pair{"death", "Deaths"}, std::pair{"assist", "Cans"}}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(UiTest::GetText(Root(), std::string("container/txt/") + word), figure);
+        const engine::Rect header =
+            engine::RectTransform::Of(
+                *Root()->transform()->Find(std::string("container/txt/") + word))
+                ->worldRect();
+        const engine::Rect column =
+            engine::RectTransform::Of(
+                *Root()->transform()->Find(std::string("container/team0/player2/") + word))
+                ->worldRect();
+        EXPECT_NEAR(header.center().x, column.center().x, 0.5f);
+        EXPECT_GT(header.yMin(), column.yMax() - 1.0f);
+    }
 
     // Hiding the screen takes the rows away.
     views->changeView(VIEW::HomeView);

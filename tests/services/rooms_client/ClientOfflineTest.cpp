@@ -53,5 +53,36 @@ TEST(RoomClientOffline, OneLocalRoomWithTheSameReports) {
                                         "call RPCfire", "destroyed", "left", "master", "bye"}));
 }
 
+// The offline room is the one asked for: a created room keeps its options, a random join the
+// size it expected.
+TEST(RoomClientOffline, TheRoomHasTheOptionsItWasAskedFor) {
+    Client c;
+    c.SetOfflineMode(true);
+    ASSERT_TRUE(c.Connect("", 0, kVersion, "tutorial", ""));
+    c.Service();
+    RoomOptions options;
+    options.maxPlayers = 6;
+    options.visible = false;
+    options.open = true;
+    options.customProperties = {{"C0", Value(1)}};
+    options.lobbyKeys = {"C0"};
+    ASSERT_TRUE(c.CreateRoom("FRIENDabc", options, false));
+    c.Service();
+    ASSERT_TRUE(c.InRoom());
+    EXPECT_EQ(c.Room().name, "FRIENDabc");
+    EXPECT_EQ(c.Room().maxPlayers, 6);
+    EXPECT_FALSE(c.Room().visible);
+    EXPECT_TRUE(c.Room().open);
+    EXPECT_EQ(c.Room().properties.at("C0"), Value(1));
+    EXPECT_EQ(c.Room().lobbyKeys, std::vector<std::string>{"C0"});
+
+    ASSERT_TRUE(c.LeaveRoom());
+    c.Service();
+    ASSERT_TRUE(c.JoinRandomRoom(kLobby, "", 6));
+    c.Service();
+    ASSERT_TRUE(c.InRoom());
+    EXPECT_EQ(c.Room().maxPlayers, 6);
+}
+
 }  // namespace
 }  // namespace rooms::test

@@ -677,29 +677,36 @@ void Client::Emulate(const M& m) {
     auto stats = [&](std::int64_t inRooms) {
         PushLocked(msg::Stats{inRooms, 1, inRooms, 1 - inRooms});
     };
-    auto joined = [&](const std::string& name, const ValueMap& props, msg::MessageType op) {
+    // A room made for the local player, of the size given (0: no limit of its own).
+    auto joined = [&](const std::string& name, msg::MessageType op, std::int64_t maxPlayers) {
         msg::JoinedRoom j;
         j.operation = static_cast<std::int64_t>(op);
         j.created = true;
         j.name = name.empty() ? "offline" : name;
         j.lobby = lobby_;
+        j.maxPlayers = maxPlayers;
         j.actor = 1;
         j.master = 1;
-        j.properties = props;
         j.actors = {1};
         j.playerIds = {playerId_};
         j.playerProperties = {localProperties_};
-        PushLocked(j);
+        return j;
     };
     if constexpr (std::is_same_v<M, msg::Connect>) {
         PushLocked(msg::Connected{"offline", playerId_, 0});
         stats(0);
     } else if constexpr (std::is_same_v<M, msg::CreateRoom>) {
-        joined(m.name, m.properties, msg::MessageType::CreateRoom);
+        // The room as it was asked for.
+        msg::JoinedRoom j = joined(m.name, msg::MessageType::CreateRoom, m.maxPlayers);
+        j.visible = m.visible;
+        j.open = m.open;
+        j.properties = m.properties;
+        j.lobbyKeys = m.lobbyKeys;
+        PushLocked(j);
     } else if constexpr (std::is_same_v<M, msg::JoinRoom>) {
-        joined(m.name, {}, msg::MessageType::JoinRoom);
+        PushLocked(joined(m.name, msg::MessageType::JoinRoom, 0));
     } else if constexpr (std::is_same_v<M, msg::JoinRandom>) {
-        joined({}, {}, msg::MessageType::JoinRandom);
+        PushLocked(joined({}, msg::MessageType::JoinRandom, m.expectedMaxPlayers));
     } else if constexpr (std::is_same_v<M, msg::LeaveRoom>) {
         PushLocked(msg::LeftRoom{0});
         stats(0);
