@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 
@@ -22,7 +21,6 @@
 #include "game/GameContent.h"
 #include "game/backend/BackendManager.h"
 #include "game/common/AssetDirectory.h"
-#include "game/match/GameManager.h"
 #include "game/match/Main.h"
 #include "game/match/NetworkManager.h"
 #include "game/storage/LocalDataManager.h"
