@@ -422,6 +422,7 @@ bool GameManager::IsAlmostWin(const Tank* myTank) const {
 
 void GameManager::Reset() {
     Tank::destroyAI();
+    leftMasters_.clear();
 
     _prevGameState = GameState::NONE;
     _currentGameState = GameState::WAIT;
@@ -488,6 +489,14 @@ void GameManager::OnMasterClientSwitched(std::int64_t newMaster) {
     if (client == nullptr)
         return;
     engine::Log::Info(fmt::format("OnMasterClientSwitched {}", newMaster));
+    // Seats of a master that left: the new master gives them to bots.
+    std::vector<Leaver> leftMasters = std::move(leftMasters_);
+    leftMasters_.clear();
+    if (roomFlow && newMaster == client->LocalActor() && client->InRoom() &&
+        (_currentGameState == GameState::COUNTDOWN || _currentGameState == GameState::PLAYING)) {
+        for (const Leaver& leaver : leftMasters)
+            ReplaceLeaver(leaver);
+    }
     if (roomFlow && newMaster == client->LocalActor() && client->InRoom()) {
         // Continues a start that the old master handed over.
         changeState(GameState::COUNTDOWN);

@@ -230,7 +230,20 @@ class GameManager : public SingletonComponent<GameManager> {
     engine::Routine LoadStage();
     void SpawnStageBreakables(int stageID);
     void CreateLocalTank();
-    void ReplaceLeaver(const rooms::RoomPlayer& player);
+    // What a replacement bot takes over from the human who left: seat, name, looks and perks.
+    struct Leaver {
+        int id = 0;
+        std::string name;
+        int catID = 0;
+        int weaponID = 0;
+        int decoID = 0;
+        std::string perks;
+    };
+    Leaver LeaverOf(const rooms::RoomPlayer& player);
+    void ReplaceLeaver(const Leaver& leaver);
+    // A master that leaves is reported gone before its successor is named: its seat waits here
+    // for the client that becomes master.
+    std::vector<Leaver> leftMasters_;
 
     // Food.
     void ResetFood();

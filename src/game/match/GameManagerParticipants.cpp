@@ -227,35 +227,50 @@ void GameManager::OnPlayerLeft(const rooms::RoomPlayer& player) {
     engine::Log::Info(fmt::format("OnPlayerLeftRoom {} actor={}", NetworkManager::NickName(player),
                                   player.actor));
     UpdateMemberList();
-    if (roomFlow && MasterClient() != nullptr &&
-        (_currentGameState == GameState::COUNTDOWN || _currentGameState == GameState::PLAYING))
-        ReplaceLeaver(player);
+    if (!roomFlow ||
+        (_currentGameState != GameState::COUNTDOWN && _currentGameState != GameState::PLAYING))
+        return;
+    if (MasterClient() != nullptr) {
+        ReplaceLeaver(LeaverOf(player));
+    } else if (const rooms::Client* client = RoomClient();
+               client != nullptr && player.actor == client->MasterClient()) {
+        leftMasters_.push_back(LeaverOf(player));
+    }
 }
 
-void GameManager::ReplaceLeaver(const rooms::RoomPlayer& player) {
-    int catID = engine::Random::Range(1, 6);
-    int weaponID = engine::Random::Range(0, 6);
-    int decoID = engine::Random::Range(0, 4);
-    std::string perks;
-    const int id = static_cast<int>(player.actor);
-    // The leaver's own looks and perks, when its tank is still here.
-    const auto leaver = std::find_if(Tank::tankList.begin(), Tank::tankList.end(),
-                                     [id](const Tank* tank) { return tank->ID == id; });
-    if (leaver != Tank::tankList.end()) {
-        catID = (*leaver)->catID;
-        weaponID = (*leaver)->weaponID;
-        decoID = (*leaver)->decoID;
-        perks = (*leaver)->perks.Serialize();
-        Tank::tankList.erase(leaver);
+GameManager::Leaver GameManager::LeaverOf(const rooms::RoomPlayer& player) {
+    Leaver leaver;
+    leaver.id = static_cast<int>(player.actor);
+    leaver.catID = engine::Random::Range(1, 6);
+    leaver.weaponID = engine::Random::Range(0, 6);
+    leaver.decoID = engine::Random::Range(0, 4);
+    leaver.name = NetworkManager::NickName(player);
+    // The leaver's own looks and perks, while its tank is still here.
+    if (const Tank* tank = Tank::FindById(leaver.id)) {
+        leaver.catID = tank->catID;
+        leaver.weaponID = tank->weaponID;
+        leaver.decoID = tank->decoID;
+        leaver.perks = tank->perks.Serialize();
+    }
+    return leaver;
+}
+
+void GameManager::ReplaceLeaver(const Leaver& leaver) {
+    const int id = leaver.id;
+    // The leaver's tank goes with it; the bot takes its id.
+    const auto gone = std::find_if(Tank::tankList.begin(), Tank::tankList.end(),
+                                   [id](const Tank* tank) { return tank->ID == id; });
+    if (gone != Tank::tankList.end()) {
+        if ((*gone)->isAI)
+            return;  // already taken over
+        Tank::tankList.erase(gone);
     }
     const auto record = MatchPlayerData::FindById(id);
     if (record == nullptr)
         return;
-    std::string name = NetworkManager::NickName(player);
-    if (name.empty())
-        name = record->nickName;
-    createTank(record->playerID, name + " Bot", true, record->teamID, record->IndexInTeam, catID,
-               weaponID, decoID, perks);
+    const std::string name = leaver.name.empty() ? record->nickName : leaver.name;
+    createTank(record->playerID, name + " Bot", true, record->teamID, record->IndexInTeam,
+               leaver.catID, leaver.weaponID, leaver.decoID, leaver.perks);
 }
 
 void GameManager::OnLeftRoom() {
