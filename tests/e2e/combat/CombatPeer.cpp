@@ -35,6 +35,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
+#include "game/bots/AI.h"
 #include "game/match/MatchPlayerData.h"
 #include "game/match/NetworkManager.h"
 #include "game/network/NetworkObjects.h"
@@ -205,6 +206,11 @@ bool Peer::Handle(const std::string& line) {
         BattleHarness::AddRoster(seats, static_cast<int>(zephurra::NetworkObjects::LocalActor()));
         Reply("ok " + std::to_string(seats.size()));
     } else if (command == "playing") {
+        // The room's bot stands by: the shots of these tests are the players' own.
+        for (Tank* tank : Tank::tankList) {
+            if (zephurra::AI* driver = tank->isAI ? tank->GetComponent<zephurra::AI>() : nullptr)
+                driver->SetEnabled(false);
+        }
         BattleHarness::SetPlaying();
         Reply("ok");
     } else if (command == "place") {
