@@ -15,8 +15,6 @@
 //   await-crates N
 //   state                                  one line: tanks, roster, battle log, crates, score
 //   quit
-#include <poll.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -31,6 +29,7 @@
 #include <vector>
 
 #include "battle/BattleHarness.h"
+#include "battle/PeerLoop.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
@@ -48,6 +47,7 @@ namespace {
 
 using zephurra::Tank;
 using zephurra::test::BattleHarness;
+using zephurra::test::RunPeerLoop;
 using zephurra::test::TankSpec;
 using Clock = std::chrono::steady_clock;
 
@@ -319,33 +319,9 @@ int main(int argc, char** argv) {
           " master=" + (zephurra::NetworkObjects::IsMasterClient() ? "1" : "0"));
 
     Peer peer(harness);
-    std::string pending;
-    bool running = true;
-    while (running) {
-        const Clock::time_point frameEnd = Clock::now() + std::chrono::milliseconds(frameMs);
-        harness.Step();
-        peer.AfterFrame();
-        // Commands are read while waiting for the next frame's time.
-        for (auto now = Clock::now(); running && now < frameEnd; now = Clock::now()) {
-            pollfd fd{STDIN_FILENO, POLLIN, 0};
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(frameEnd - now).count();
-            if (poll(&fd, 1, static_cast<int>(std::max<long long>(left, 0))) <= 0)
-                break;
-            char buffer[4096];
-            const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0) {
-                running = false;
-                break;
-            }
-            pending.append(buffer, static_cast<std::size_t>(n));
-            for (std::size_t nl; running && (nl = pending.find('\n')) != std::string::npos;) {
-                const std::string line = pending.substr(0, nl);
-                pending.erase(0, nl + 1);
-                running = peer.Handle(line);
-            }
-        }
-    }
+    RunPeerLoop(
+        harness, frameMs, [&peer](const std::string& command) { return peer.Handle(command); },
+        [&peer] { peer.AfterFrame(); });
     harness.client().Disconnect();
     return 0;
 }
