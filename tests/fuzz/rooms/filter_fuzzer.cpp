@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/rooms/server/LobbyFilter.h"
+#include "services/rooms/rules/LobbyFilter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace rooms {
+#include "services/rooms/rules/RulesConfig.h"
 
-struct RegionEntry {
-    std::string name;
-    std::string address;  // host:port
-};
+namespace rooms {
 
 // Settings of one room-server process (one region).
 struct ServerConfig {

@@ -1,4 +1,4 @@
-#include "services/rooms/server/LobbyFilter.h"
+#include "services/rooms/rules/LobbyFilter.h"
 
 #include <cctype>
 #include <cmath>

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "services/rooms/protocol/Value.h"
-#include "services/rooms/server/NetObject.h"
+#include "services/rooms/rules/NetObject.h"
 
 namespace rooms {
 
-struct Session;
+struct Member;
 
 // A member whose connection dropped in a room with a player time-to-live: its actor
 // number, properties and objects wait for it to join again until expiresAtMs.
@@ -33,7 +33,7 @@ class Room {
     std::int64_t emptyRoomTtlMs = 0;
     ValueMap properties;
     std::vector<std::string> lobbyKeys;
-    std::map<std::int64_t, Session*> players;
+    std::map<std::int64_t, Member*> players;
     std::map<std::int64_t, InactiveMember> inactive;
     std::map<std::int64_t, NetObject> objects;
     std::int64_t nextActor = 1;

@@ -1,4 +1,4 @@
-#include "services/rooms/server/Room.h"
+#include "services/rooms/rules/Room.h"
 
 namespace rooms {
 
