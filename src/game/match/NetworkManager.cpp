@@ -71,6 +71,21 @@ void ShowOkDialog(const std::string& message) {
         views->ShowMessageDialog(message, nullptr, "OK", "", true);
 }
 
+// A friend room's own dialog says why creating or entering it failed.
+bool FriendDialogSaysWhy() {
+    return GameManager::friendMatch == FriendMatchPhase::CREATE_ROOM ||
+           GameManager::friendMatch == FriendMatchPhase::ENTER_ROOM;
+}
+
+// The service's reason is shown when the connection ends, as other refusals are shown,
+// unless a message is already waiting.
+void TellAtTheEnd(const std::string& reason) {
+    if (reason.empty() || !NetworkManager::DisconnectMessage.empty())
+        return;
+    NetworkManager::DisconnectMessage =
+        LanguageHelper::GetText(TextType::MessageErrorOccurred) + "\n" + reason;
+}
+
 }  // namespace
 
 // Keeps the room client's remembered best region in the device's save store.
@@ -138,15 +153,16 @@ void NetworkManager::Init() {
     reports_.Add(client_->onJoinedRoom, [this](const rooms::RoomState&) { OnJoinedRoom(); });
     reports_.Add(client_->onJoinRoomFailed,
                  [this](rooms::ErrorCode, const std::string& reason) { OnJoinRoomFailed(reason); });
-    reports_.Add(client_->onJoinRandomFailed, [this](rooms::ErrorCode, const std::string& reason) {
-        OnJoinRandomFailed(reason);
-    });
+    reports_.Add(client_->onJoinRandomFailed,
+                 [this](rooms::ErrorCode code, const std::string& reason) {
+                     OnJoinRandomFailed(code, reason);
+                 });
     reports_.Add(client_->onCreateRoomFailed, [this](rooms::ErrorCode, const std::string& reason) {
         OnCreateRoomFailed(reason);
     });
     reports_.Add(client_->onDisconnected,
-                 [this](rooms::DisconnectCause, rooms::ErrorCode, const std::string& reason) {
-                     OnDisconnected(reason);
+                 [this](rooms::DisconnectCause cause, rooms::ErrorCode, const std::string& reason) {
+                     OnDisconnected(cause, reason);
                  });
 }
 
@@ -187,7 +203,7 @@ void NetworkManager::connect() {
         engine::Log::Error("connect: cannot connect to the room service at " + roomsAddress);
         // Nothing will report an end for a connection that never started.
         if (!client_->IsConnected())
-            OnDisconnected("no connection started");
+            OnDisconnected(rooms::DisconnectCause::ConnectFailed, "no connection started");
     }
 }
 
@@ -243,7 +259,7 @@ void NetworkManager::CreateRoom(const std::string& roomName, bool createOrJoin) 
 
     engine::Log::Info(fmt::format("CreateRoom stage={} C2={}", sg, c2));
     if (!client_->CreateRoom(roomName, options, createOrJoin))
-        engine::Log::Warning("CreateRoom: not on the master server");
+        RequestNotSent("CreateRoom");
 }
 
 void NetworkManager::JoinOrCreate() {
@@ -259,7 +275,7 @@ void NetworkManager::JoinOrCreate() {
             break;
         case FriendMatchPhase::ENTER_ROOM:
             if (!client_->JoinRoom(FriendRoomName()))
-                engine::Log::Warning("JoinRoom: not on the master server");
+                RequestNotSent("JoinRoom");
             break;
         case FriendMatchPhase::IN_ROOM:
             CreateRoom(FriendRoomName(), true);
@@ -269,7 +285,7 @@ void NetworkManager::JoinOrCreate() {
                 MatchmakingFilter(searchGameMode, DataManager::glickoPlayer.Rating, rankRange);
             engine::Log::Info("JoinRandomRoom " + filter);
             if (!client_->JoinRandomRoom(LobbyName(), filter))
-                engine::Log::Warning("JoinRandomRoom: not on the master server");
+                RequestNotSent("JoinRandomRoom");
             break;
         }
     }
@@ -307,11 +323,19 @@ void NetworkManager::OnJoinedRoom() {
 
 void NetworkManager::OnJoinRoomFailed(const std::string& reason) {
     engine::Log::Info("OnJoinRoomFailed " + reason);
-    Disconnect(false);
+    if (!FriendDialogSaysWhy())
+        TellAtTheEnd(reason);
+    RoomRequestFailed(reason);
 }
 
-void NetworkManager::OnJoinRandomFailed(const std::string& reason) {
+void NetworkManager::OnJoinRandomFailed(rooms::ErrorCode code, const std::string& reason) {
     engine::Log::Info(fmt::format("OnJoinRandomFailed rankRange={} {}", rankRange, reason));
+    // A refused filter or a full server is no reason to look wider or to open a room.
+    if (code != rooms::ErrorCode::NoMatchingRoom) {
+        TellAtTheEnd(reason);
+        RoomRequestFailed(reason);
+        return;
+    }
     if (rankRange >= kWidestRange) {
         CreateRoom("", false);
         return;
@@ -322,11 +346,32 @@ void NetworkManager::OnJoinRandomFailed(const std::string& reason) {
 
 void NetworkManager::OnCreateRoomFailed(const std::string& reason) {
     engine::Log::Info("OnCreateRoomFailed " + reason);
-    Disconnect(false);
+    if (!FriendDialogSaysWhy())
+        TellAtTheEnd(reason);
+    RoomRequestFailed(reason);
 }
 
-void NetworkManager::OnDisconnected(const std::string& reason) {
+void NetworkManager::RoomRequestFailed(const std::string& reason) {
+    if (client_->IsConnected()) {
+        // The end of the connection is reported in the next service call.
+        client_->Disconnect();
+        return;
+    }
+    // Nothing is left to report an end.
+    OnDisconnected(rooms::DisconnectCause::ClientDisconnect, reason);
+}
+
+void NetworkManager::RequestNotSent(const std::string& operation) {
+    const std::string reason = operation + ": not on the master server";
+    engine::Log::Warning(reason);
+    RoomRequestFailed(reason);
+}
+
+void NetworkManager::OnDisconnected(rooms::DisconnectCause cause, const std::string& reason) {
     engine::Log::Info("OnDisconnected " + reason);
+    // The server's own word on why it ended the connection ("server full", a bad token).
+    if (cause == rooms::DisconnectCause::Refused)
+        TellAtTheEnd(reason);
     ViewManager* views = Views();
     if (views != nullptr)
         views->ShowLoading(false);

@@ -93,12 +93,21 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     void OnConnectedToMaster();
     void OnJoinedRoom();
     void OnJoinRoomFailed(const std::string& reason);
-    void OnJoinRandomFailed(const std::string& reason);
+    // Only "no matching room" widens the window; any other refusal ends the search.
+    void OnJoinRandomFailed(rooms::ErrorCode code, const std::string& reason);
     void OnCreateRoomFailed(const std::string& reason);
-    void OnDisconnected(const std::string& reason = {});
+    // A refusal by the server ("server full", a bad token) is shown with its reason.
+    void OnDisconnected(rooms::DisconnectCause cause = rooms::DisconnectCause::ClientDisconnect,
+                        const std::string& reason = {});
 
   private:
     class RegionStorage;
+
+    // A create or join the service refused, or the client could not send: the connection
+    // ends, and its end tells the player.
+    void RoomRequestFailed(const std::string& reason);
+    // The client would not send the request (not on the master server).
+    void RequestNotSent(const std::string& operation);
 
     std::unique_ptr<rooms::Client> client_ = std::make_unique<rooms::Client>();
     // Listens from the start, so no object of a room is missed; goes before the client.

@@ -1,5 +1,5 @@
 // The connection's reactions that need no server: what the player sees when the connection
-// ends, and the local room of the offline mode.
+// ends, how refusals steer the search, and the local room of the offline mode.
 #include <gtest/gtest.h>
 
 #include "NetworkFixture.h"
@@ -10,6 +10,7 @@ namespace {
 using Kind = ViewManager::Request::Kind;
 
 class DisconnectReaction : public NetworkFixture {};
+class RefusalReaction : public NetworkFixture {};
 class OfflineRoom : public NetworkFixture {};
 
 TEST_F(DisconnectReaction, ShowsTheScreenOfThePhaseUnlessTheResultIsUp) {
@@ -72,6 +73,100 @@ TEST_F(DisconnectReaction, ShowsTheScreenOfThePhaseUnlessTheResultIsUp) {
     MatchState::Set(GameState::CONTINUE);
     network->OnDisconnected();
     EXPECT_EQ(views->requests().size(), 1u);
+}
+
+// The client's own report of a refused random join, with no connection left behind it: a wider
+// window or a new room are asked for and refused at once, so every case ends at home.
+TEST_F(RefusalReaction, OnlyNoMatchingRoomWidensTheWindowOrOpensARoom) {
+    struct Case {
+        rooms::ErrorCode code;
+        std::string reason;
+        int rangeBefore;
+        int rangeAfter;
+        std::vector<std::string> searches;
+        bool roomCreated;
+        std::vector<std::string> dialogs;
+    };
+    const std::vector<Case> cases = {
+        {rooms::ErrorCode::NoMatchingRoom,
+         "no matching room",
+         50,
+         100,
+         {"JoinRandomRoom C0 = 0 AND C1 = 0 AND C2 >= 1400 AND C2 < 1600"},
+         false,
+         {}},
+        {rooms::ErrorCode::NoMatchingRoom, "no matching room", 1000, 1000, {}, true, {}},
+        {rooms::ErrorCode::BadFilter,
+         "bad filter: expected )",
+         50,
+         50,
+         {},
+         false,
+         {"An error has occurred.\nbad filter: expected )"}},
+        {rooms::ErrorCode::ServerFull,
+         "server full",
+         400,
+         400,
+         {},
+         false,
+         {"An error has occurred.\nserver full"}},
+    };
+    DataManager::glickoPlayer.Rating = 1500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason + " at " + std::to_string(c.rangeBefore));
+        NetworkManager::rankRange = c.rangeBefore;
+        ViewManager::currentView = VIEW::ModeView;
+        views->ShowLoading(true);
+        views->ClearRequests();
+        capture.Clear();
+
+        network->client().onJoinRandomFailed(c.code, c.reason);
+
+        EXPECT_EQ(NetworkManager::rankRange, c.rangeAfter);
+        EXPECT_EQ(LinesStartingWith("JoinRandomRoom "), c.searches);
+        EXPECT_EQ(!LinesStartingWith("CreateRoom stage=").empty(), c.roomCreated);
+        EXPECT_FALSE(views->loadingShown());
+        EXPECT_EQ(ViewManager::currentView, VIEW::HomeView);
+        std::vector<std::string> dialogs;
+        for (const auto& d : Dialogs())
+            dialogs.push_back(d.message);
+        EXPECT_EQ(dialogs, c.dialogs);
+    }
+}
+
+// A create or join the client will not send ends the attempt as a refusal by the server does:
+// the overlay goes, and the player sees the friend room's message or the home view.
+TEST_F(RefusalReaction, ARequestTheClientWillNotSendEndsTheAttempt) {
+    struct Case {
+        FriendMatchPhase phase;
+        std::vector<std::string> dialogs;
+    };
+    const std::vector<Case> cases = {
+        {FriendMatchPhase::NO, {}},
+        {FriendMatchPhase::IN_ROOM, {}},
+        {FriendMatchPhase::CREATE_ROOM,
+         {"Unable to create room, please try using another password."}},
+        {FriendMatchPhase::ENTER_ROOM, {"Unable to enter room due to being full or disbanded."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.phase));
+        GameManager::friendMatch = c.phase;
+        GameManager::friendMatchRoomName = "abc";
+        ViewManager::currentView = VIEW::FriendModeView;
+        views->ShowLoading(true);
+        views->ClearRequests();
+
+        network->JoinOrCreate();
+
+        EXPECT_FALSE(views->loadingShown());
+        std::vector<std::string> dialogs;
+        for (const auto& d : Dialogs())
+            dialogs.push_back(d.message);
+        EXPECT_EQ(dialogs, c.dialogs);
+        EXPECT_EQ(ViewManager::currentView,
+                  c.dialogs.empty() ? VIEW::HomeView : VIEW::FriendModeView);
+        EXPECT_EQ(GameManager::friendMatch, c.phase);
+    }
 }
 
 TEST_F(OfflineRoom, TheLocalRoomGetsTheMatchKeysAndTheDebugStage) {

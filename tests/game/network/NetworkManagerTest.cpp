@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "NetworkFixture.h"
 #include "game/common/LanguageHelper.h"
 
@@ -284,6 +286,78 @@ TEST_F(NetworkManagerTest, ContinuingAfterAMatchResetsAndSearchesAgainFromFifty)
               (std::vector<std::string>{
                   "JoinRandomRoom C0 = 1 AND C1 = 0 AND C2 >= 1450 AND C2 < 1550"}));
     EXPECT_NE(client.Room().name, ownRoom);
+}
+
+TEST_F(NetworkManagerTest, ARequestRefusedWhileInARoomEndsTheConnection) {
+    struct Case {
+        FriendMatchPhase phase;  // when the request is made
+        std::vector<std::string> dialogs;
+    };
+    const std::vector<Case> cases = {
+        {FriendMatchPhase::NO, {}},
+        {FriendMatchPhase::ENTER_ROOM, {"Unable to enter room due to being full or disbanded."}},
+    };
+    auto watcher = Stranger("player-w");
+    HostRoom(*watcher, "watched", GameRoom(GameMode::TEAM_MATCH, 1500, true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.phase));
+        GameManager::friendMatch = FriendMatchPhase::NO;
+        network->connect();
+        ASSERT_TRUE(RunUntil([&] { return InRoom() && watcher->Room().players.size() == 2; },
+                             {watcher.get()}));
+        // A second search from inside the room: the client sends none of it.
+        GameManager::friendMatch = c.phase;
+        GameManager::friendMatchRoomName = "watched";
+        views->ShowLoading(true);
+        views->ClearRequests();
+
+        network->JoinOrCreate();
+        ASSERT_TRUE(RunUntil([&] { return !views->loadingShown(); }, {watcher.get()}));
+        EXPECT_FALSE(network->client().IsConnected());
+        std::vector<std::string> dialogs;
+        for (const auto& d : Dialogs())
+            dialogs.push_back(d.message);
+        EXPECT_EQ(dialogs, c.dialogs);
+        if (c.dialogs.empty()) {
+            EXPECT_EQ(ViewManager::currentView, VIEW::HomeView);
+        }
+        // The server lets the player go.
+        EXPECT_TRUE(RunUntil([&] { return watcher->Room().players.size() == 1; }, {watcher.get()}));
+    }
+}
+
+TEST_F(NetworkManagerTest, TheServersReasonForEndingTheConnectionIsShown) {
+    // A server that checks tokens refuses the player's missing one at the connect.
+    RoomServerProcess checking({"--token-secret", "another-secret"});
+    ASSERT_TRUE(checking.Started());
+    network->roomsAddress = "127.0.0.1:" + std::to_string(checking.Port());
+    views->changeView(VIEW::ModeView);
+    views->ClearRequests();
+    network->connect();
+    ASSERT_TRUE(RunUntil([&] { return !Dialogs().empty(); }));
+    EXPECT_EQ(ViewManager::currentView, VIEW::HomeView);
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(Dialogs()[0].message, "An error has occurred.\ninvalid token");
+    EXPECT_EQ(Dialogs()[0].yesText, "OK");
+    EXPECT_TRUE(LinesStartingWith("JoinRandomRoom ").empty());
+
+    // A server that stops during a match says so.
+    network->roomsAddress = address;
+    network->connect();
+    ASSERT_TRUE(RunUntil([&] { return InRoom(); }));
+    MatchState::Set(GameState::PLAYING);
+    views->changeView(VIEW::GameView);
+    views->ClearRequests();
+    int stopped = -2;
+    std::thread stopping([&] { stopped = server->Stop(); });
+    const bool told = RunUntil([&] { return !Dialogs().empty(); });
+    stopping.join();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(stopped, 0);
+    EXPECT_EQ(ViewManager::currentView, VIEW::HomeView);
+    ASSERT_EQ(Dialogs().size(), 1u);
+    EXPECT_EQ(Dialogs()[0].message, "An error has occurred.\nserver shutting down");
+    EXPECT_EQ(GameManager::currenGameState(), GameState::WAIT);
 }
 
 TEST_F(NetworkManagerTest, AnUnreachableAddressEndsAtHomeWithoutWaiting) {
