@@ -9,8 +9,11 @@
 #include "AutoPlayer.h"
 #include "CommonObjects.h"
 #include "MatchRecorder.h"
+#include "MenuFinger.h"
 #include "Progress.h"
 #include "ScaledClock.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/Rumble.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -21,10 +24,12 @@
 #include "game/GameContent.h"
 #include "game/backend/BackendManager.h"
 #include "game/common/AssetDirectory.h"
+#include "game/common/SoundManager.h"
 #include "game/match/Main.h"
 #include "game/match/NetworkManager.h"
 #include "game/storage/LocalDataManager.h"
 #include "game/ui/ScreenshotTour.h"
+#include "game/ui/ViewManager.h"
 #include "platform/MemorySaveStore.h"
 
 namespace zephurra::app {
@@ -58,6 +63,56 @@ void RouteLog(const std::string& path) {
     });
 }
 
+// The window's sound and rumble, closed before the window (and SDL) go.
+class DeviceOutputs {
+  public:
+    DeviceOutputs(bool window, const Progress& progress) : open_(window) {
+        if (!open_)
+            return;
+        // SDL picks the system's default output; SDL_AUDIODRIVER picks another.
+        if (engine::AudioDevice::Open())
+            progress.Say(fmt::format("sound on {} at {} Hz", engine::AudioDevice::DriverName(),
+                                     engine::AudioDevice::Frequency()));
+        else
+            progress.Say(fmt::format("no sound: {}; the game plays silently",
+                                     engine::AudioDevice::FailureReason()));
+        engine::Rumble::Open();
+    }
+    ~DeviceOutputs() {
+        if (!open_)
+            return;
+        engine::Rumble::Close();
+        engine::AudioDevice::Close();
+    }
+    DeviceOutputs(const DeviceOutputs&) = delete;
+    DeviceOutputs& operator=(const DeviceOutputs&) = delete;
+
+  private:
+    bool open_;
+};
+
+// The home view is up and the loading overlay of the sign-in no longer covers it.
+bool HomeScreenShown() {
+    return ViewManager::currentView == VIEW::HomeView &&
+           MenuFinger::FindShown("HomeView") != nullptr &&
+           MenuFinger::FindShown("Loading") == nullptr;
+}
+
+// Says once when the home screen is first up: after the frame that showed it was drawn and
+// presented in a window (the start-up bench waits for this line), in that frame headless. Then
+// the sounds get their device copies made, on the side.
+void WatchForHome(engine::Engine& engine, bool window, const Progress& progress) {
+    auto said = std::make_shared<bool>(false);
+    // Draw hooks run in the order added: this one after the window's, which presents.
+    engine.AddFrameHook(engine::FramePhase::Draw, [said, window, &progress] {
+        if (*said || !HomeScreenShown())
+            return;
+        *said = true;
+        progress.Say(window ? "home screen drawn" : "home screen up");
+        SoundManager::PrepareClips();
+    });
+}
+
 }  // namespace
 
 int GameClient::Run() {
@@ -84,6 +139,7 @@ int GameClient::Run() {
     }
     if (!window)
         engine::Screen::SetSize(kScreenWidth, kScreenHeight);
+    const DeviceOutputs outputs(window != nullptr, progress);
     if (!GameContent::Setup(AssetDirectory::Get())) {
         progress.Say(
             fmt::format("cannot read the game's content in {}", AssetDirectory::Get().string()));
@@ -114,6 +170,7 @@ int GameClient::Run() {
         autoplayer = player->AddComponent<AutoPlayer>(options_, *recorder, progress, reports);
     }
 
+    WatchForHome(engine, window != nullptr, progress);
     // The first scene's start-up object: common objects, 30 frames a second, the sign-in.
     progress.Say(fmt::format("signing in at {}", options_.backendUrl));
     engine::GameObject::Create("Main")->AddComponent<Main>(CommonObjectsTemplate());

@@ -32,7 +32,8 @@ AudioClip::AudioClip(std::string name, int frequency, int channels,
       samples_(std::move(samples)) {}
 
 AudioClip::~AudioClip() {
-    // The chunk borrows deviceBytes_; a device closed since then has no channel playing it.
+    // A copy still being made finishes first (the future waits). The chunk borrows
+    // deviceBytes_; a device closed since then has no channel playing it.
     if (chunk_ != nullptr)
         Mix_FreeChunk(chunk_);
 }
@@ -100,34 +101,68 @@ int AudioClip::frames() const {
     return channels_ > 0 ? static_cast<int>(samples_.size()) / channels_ : 0;
 }
 
+AudioClip::Converted AudioClip::Convert(std::vector<std::int16_t> samples, int frequency,
+                                        int channels, std::uint16_t toFormat, int toChannels,
+                                        int toFrequency) {
+    Converted out;
+    SDL_AudioCVT convert;
+    if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, static_cast<Uint8>(channels), frequency, toFormat,
+                          static_cast<Uint8>(toChannels), toFrequency) < 0) {
+        out.error = SDL_GetError();
+        return out;
+    }
+    const std::size_t sourceBytes = samples.size() * sizeof(std::int16_t);
+    out.bytes.assign(sourceBytes * static_cast<std::size_t>(convert.len_mult), 0);
+    std::memcpy(out.bytes.data(), samples.data(), sourceBytes);
+    if (convert.needed == 0) {
+        out.bytes.resize(sourceBytes);
+        return out;
+    }
+    convert.buf = out.bytes.data();
+    convert.len = static_cast<int>(sourceBytes);
+    if (SDL_ConvertAudio(&convert) != 0) {
+        out.error = SDL_GetError();
+        out.bytes.clear();
+        return out;
+    }
+    out.bytes.resize(static_cast<std::size_t>(convert.len_cvt));
+    return out;
+}
+
+void AudioClip::PrepareDeviceCopy() const {
+    const int generation = AudioDevice::Generation();
+    if (!AudioDevice::IsOpen() || deviceGeneration_ == generation ||
+        (pending_.valid() && pendingGeneration_ == generation))
+        return;
+    if (pending_.valid())
+        pending_.wait();  // made for a device that has closed since
+    pendingGeneration_ = generation;
+    pending_ = std::async(std::launch::async, &AudioClip::Convert, samples_, frequency_, channels_,
+                          AudioDevice::Format(), AudioDevice::Channels(), AudioDevice::Frequency());
+}
+
 Mix_Chunk* AudioClip::DeviceChunk() const {
     if (!AudioDevice::IsOpen())
         return nullptr;
-    if (deviceGeneration_ == AudioDevice::Generation())
+    const int generation = AudioDevice::Generation();
+    if (deviceGeneration_ == generation)
         return chunk_;
     // First use, or the device was opened again since the copy was made.
     if (chunk_ != nullptr)
         Mix_FreeChunk(chunk_);
     chunk_ = nullptr;
-    deviceGeneration_ = AudioDevice::Generation();
-    SDL_AudioCVT convert;
-    if (SDL_BuildAudioCVT(&convert, AUDIO_S16SYS, static_cast<Uint8>(channels_), frequency_,
-                          AudioDevice::Format(), static_cast<Uint8>(AudioDevice::Channels()),
-                          AudioDevice::Frequency()) < 0) {
-        Log::Warningf("audio: {} can't be converted for the device ({})", name_, SDL_GetError());
+    deviceGeneration_ = generation;
+    Converted converted;
+    if (pending_.valid())
+        converted = pending_.get();
+    if (converted.bytes.empty() || pendingGeneration_ != generation)
+        converted = Convert(samples_, frequency_, channels_, AudioDevice::Format(),
+                            AudioDevice::Channels(), AudioDevice::Frequency());
+    if (!converted.error.empty()) {
+        Log::Warningf("audio: {} can't be converted for the device ({})", name_, converted.error);
         return nullptr;
     }
-    const std::size_t sourceBytes = samples_.size() * sizeof(std::int16_t);
-    deviceBytes_.assign(sourceBytes * static_cast<std::size_t>(convert.len_mult), 0);
-    std::memcpy(deviceBytes_.data(), samples_.data(), sourceBytes);
-    convert.buf = deviceBytes_.data();
-    convert.len = static_cast<int>(sourceBytes);
-    if (convert.needed != 0 && SDL_ConvertAudio(&convert) != 0) {
-        Log::Warningf("audio: {} can't be converted for the device ({})", name_, SDL_GetError());
-        return nullptr;
-    }
-    deviceBytes_.resize(convert.needed != 0 ? static_cast<std::size_t>(convert.len_cvt)
-                                            : sourceBytes);
+    deviceBytes_ = std::move(converted.bytes);
     chunk_ = Mix_QuickLoad_RAW(deviceBytes_.data(), static_cast<Uint32>(deviceBytes_.size()));
     return chunk_;
 }

@@ -1,6 +1,8 @@
 #include "engine/audio/AudioDevice.h"
 
 #include <array>
+#include <atomic>
+#include <string>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -17,10 +19,19 @@ struct DeviceState {
     int frequency = 0;
     int channels = 0;
     std::uint16_t format = 0;
+    std::string driver;
+    std::string failure;
     std::array<const void*, AudioDevice::kChannels> owners{};
     // Chunks made to start a channel part-way into a clip; they borrow the clip's bytes.
     std::array<Mix_Chunk*, AudioDevice::kChannels> partial{};
 };
+
+// Written on the mixer's thread, after each buffer is mixed.
+std::atomic<std::int64_t> mixedBytes{0};
+
+void CountMixed(void*, Uint8*, int bytes) {
+    mixedBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
 
 DeviceState& State() {
     static DeviceState state;
@@ -46,13 +57,17 @@ bool AudioDevice::Open() {
     if (state.open)
         return true;
     auto fail = [&state](const char* step) {
+        state.failure = std::string(step) + " failed (" + SDL_GetError() + ")";
         if (!state.failureLogged)
-            Log::Warningf("audio: {} failed ({}); playing silently", step, SDL_GetError());
+            Log::Warningf("audio: {}; playing silently", state.failure);
         state.failureLogged = true;
         return false;
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return fail("SDL audio");
+    // Counting from the first buffer: the mixer starts as soon as it opens.
+    mixedBytes.store(0);
+    Mix_SetPostMix(CountMixed, nullptr);
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return fail("opening the audio device");
@@ -66,9 +81,12 @@ bool AudioDevice::Open() {
     state.frequency = frequency;
     state.channels = channels;
     state.format = format;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    state.driver = driver != nullptr ? driver : "";
+    state.failure.clear();
     state.owners.fill(nullptr);
     ++state.generation;
-    Log::Infof("audio: {} Hz, {} channels", frequency, channels);
+    Log::Infof("audio: {} Hz, {} channels on {}", frequency, channels, state.driver);
     return true;
 }
 
@@ -81,8 +99,10 @@ void AudioDevice::Close() {
         FreePartial(channel);
     state.owners.fill(nullptr);
     Mix_CloseAudio();
+    Mix_SetPostMix(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     state.open = false;
+    state.driver.clear();
 }
 
 bool AudioDevice::IsOpen() {
@@ -103,6 +123,20 @@ int AudioDevice::Channels() {
 
 std::uint16_t AudioDevice::Format() {
     return State().format;
+}
+
+const char* AudioDevice::DriverName() {
+    return State().driver.c_str();
+}
+
+const char* AudioDevice::FailureReason() {
+    return State().failure.c_str();
+}
+
+std::int64_t AudioDevice::FramesMixed() {
+    const DeviceState& state = State();
+    const int frameBytes = state.channels * ((state.format & 0xFF) / 8);
+    return frameBytes > 0 ? mixedBytes.load(std::memory_order_relaxed) / frameBytes : 0;
 }
 
 std::optional<int> AudioDevice::Acquire(const void* owner) {

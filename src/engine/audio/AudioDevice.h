@@ -19,7 +19,9 @@ class AudioDevice {
     // Mixer channels: one per playing player and per one-shot still sounding.
     static constexpr int kChannels = 32;
 
-    // False (logged once per run) when no device can be opened.
+    // False (logged once per run) when no device can be opened. SDL picks the driver (the
+    // system's default output; SDL_AUDIODRIVER names another, "disk" writes the mix to the file
+    // SDL_DISKAUDIOFILE names).
     static bool Open();
     static void Close();
     static bool IsOpen();
@@ -29,6 +31,13 @@ class AudioDevice {
     static int Frequency();
     static int Channels();
     static std::uint16_t Format();
+    // The SDL driver that sounds ("pulseaudio", "alsa", "disk", ...), empty while closed.
+    static const char* DriverName();
+    // Why the last Open failed, empty when it did not.
+    static const char* FailureReason();
+    // Sample frames the device has mixed since it last opened (also once closed again): where
+    // a sound started now begins in the output, within one mixer buffer.
+    static std::int64_t FramesMixed();
 
     // For the players: a free channel now belonging to owner, or nothing when every channel is
     // taken (the sound is skipped; the player's state goes on). Channels are handed out only

@@ -79,6 +79,16 @@ std::shared_ptr<engine::AudioClip> SoundManager::LoadAudioClip(const std::string
     return clip;
 }
 
+void SoundManager::PrepareClips() {
+    for (int i = 0; i < kSoundTypeCount; ++i) {
+        const auto type = static_cast<SoundType>(i);
+        if (type == SoundType::Null)
+            continue;
+        if (const auto clip = LoadAudioClip(SoundTypeName(type)))
+            clip->PrepareDeviceCopy();
+    }
+}
+
 float SoundManager::Play(SoundType type, bool exclusive, float volume, bool loop, float time) {
     if (type == SoundType::Null || static_cast<int>(type) < 0 ||
         static_cast<int>(type) >= kSoundTypeCount)

@@ -57,6 +57,10 @@ class SoundManager {
     static void startBGM();
     static void stopBGM();
 
+    // Loads every sound and, when an audio device is open, starts making their device copies
+    // on a worker thread, so that the first time one sounds (the battle music at the start of a
+    // match) it neither stalls that frame nor starts late. For a calm moment after start-up.
+    static void PrepareClips();
     // Cached "sounds/" + path; nullptr when there is no such clip.
     static std::shared_ptr<engine::AudioClip> LoadAudioClip(const std::string& path);
 
