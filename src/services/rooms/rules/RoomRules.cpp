@@ -1,3 +1,6 @@
+// The room rules, in this order: sending; connections (connect, drop, close, messages,
+// tick); admission and the connect; rooms and joins; leaving and the master; properties and
+// options; objects, remote calls and transforms.
 #include "services/rooms/rules/RoomRules.h"
 
 #include <charconv>

@@ -30,6 +30,13 @@ constexpr std::uint8_t kLastCommand = 12;
 // How long a closed connection may take to say goodbye before it is reset.
 constexpr std::int64_t kCloseGraceMs = 2000;
 constexpr std::int64_t kTickMs = 50;
+// A peer id is the connection's number above its ENet slot (ENet has at most 4095 slots).
+constexpr int kSlotBits = 12;
+constexpr PeerId kSlotMask = (PeerId{1} << kSlotBits) - 1;
+
+std::uint64_t NumberOf(PeerId id) {
+    return id >> kSlotBits;
+}
 
 // The channel a client's message must arrive on, with its name; channel -1 when it is not a
 // client's message at all (the rules refuse those).
@@ -124,6 +131,7 @@ Result<bool> RoomServer::Start() {
     EnetHostSettings::LimitMessageSize(host_, config_.maxMessageBytes);
     EnetHostSettings::SetIntercept(host_, &RoomServer::Intercept);
     interceptTarget = this;
+    slots_.resize(host_->peerCount);
     ENetAddress bound{};
     enet_socket_get_address(host_->socket, &bound);
     boundPort_ = bound.port;
@@ -251,7 +259,7 @@ void RoomServer::CloseAbuser(Connection& c, ErrorCode code, const std::string& r
         return;
     }
     stats_.abusersDisconnected.fetch_add(1, std::memory_order_relaxed);
-    ServerLog::Warn(fmt::format("session {} disconnected: {}", c.id, reason));
+    ServerLog::Warn(fmt::format("session {} disconnected: {}", NumberOf(c.id), reason));
     rules_->Close(c.id, code, reason);
 }
 
@@ -259,8 +267,8 @@ void RoomServer::BadMessage(Connection& c, const std::string& why) {
     ++badMessages_;
     if (++c.badMessages > config_.maxBadMessages && !c.closing) {
         stats_.abusersDisconnected.fetch_add(1, std::memory_order_relaxed);
-        ServerLog::Warn(
-            fmt::format("session {} disconnected: too many bad messages ({})", c.id, why));
+        ServerLog::Warn(fmt::format("session {} disconnected: too many bad messages ({})",
+                                    NumberOf(c.id), why));
         rules_->Close(c.id, ErrorCode::TooManyBadMessages, "too many bad messages");
     }
 }
@@ -331,16 +339,24 @@ void RoomServer::SampleTurnLag() {
                       (static_cast<std::int64_t>(arrived.tv_sec) * 1000000 + arrived.tv_usec));
 }
 
+Connection* RoomServer::Find(PeerId id) const {
+    const std::size_t slot = id & kSlotMask;
+    Connection* c = slot < slots_.size() ? slots_[slot].get() : nullptr;
+    return c != nullptr && c->id == id ? c : nullptr;
+}
+
 void RoomServer::OnConnect(ENetPeer* peer) {
+    const auto slot = static_cast<std::size_t>(peer - host_->peers);
     auto connection = std::make_unique<Connection>();
     connection->peer = peer;
-    connection->id = nextPeerId_++;
+    connection->id = (++connectionsMade_ << kSlotBits) | slot;
     connection->rateWindowStartMs = SteadyMs();
     // A dropped client must leave its room within seconds, not after ENet's 30 s default.
     enet_peer_timeout(peer, 0, 5000, 15000);
     peer->data = connection.get();
     const PeerId id = connection->id;
-    connections_.emplace(id, std::move(connection));
+    slots_[slot] = std::move(connection);
+    ++connectionCount_;
     stats_.connections.fetch_add(1, std::memory_order_relaxed);
     rules_->OnConnected(id);
 }
@@ -348,15 +364,16 @@ void RoomServer::OnConnect(ENetPeer* peer) {
 void RoomServer::RemoveConnection(Connection& c) {
     rules_->OnDropped(c.id);
     c.peer->data = nullptr;
-    connections_.erase(c.id);
+    --connectionCount_;
+    slots_[c.id & kSlotMask].reset();
 }
 
 void RoomServer::Disconnect(PeerId peer, ErrorCode code) {
-    auto it = connections_.find(peer);
-    if (it == connections_.end() || it->second->closing) {
+    Connection* found = Find(peer);
+    if (found == nullptr || found->closing) {
         return;
     }
-    Connection& c = *it->second;
+    Connection& c = *found;
     c.closing = true;
     c.closeDeadlineMs = SteadyMs() + kCloseGraceMs;
     enet_peer_disconnect_later(c.peer, static_cast<enet_uint32>(code));
@@ -418,8 +435,8 @@ void RoomServer::Tick() {
         }
     }
     std::vector<Connection*> overdue;
-    for (auto& [id, c] : connections_) {
-        if (c->closing && now > c->closeDeadlineMs) {
+    for (const auto& c : slots_) {
+        if (c != nullptr && c->closing && now > c->closeDeadlineMs) {
             overdue.push_back(c.get());
         }
     }
@@ -437,7 +454,7 @@ void RoomServer::Shutdown() {
     rules_->CloseAll(ErrorCode::ServerShutdown, "server shutting down");
     const std::int64_t deadline = SteadyMs() + config_.shutdownGraceMs;
     ENetEvent event;
-    while (!connections_.empty() && SteadyMs() < deadline) {
+    while (connectionCount_ > 0 && SteadyMs() < deadline) {
         if (enet_host_service(host_, &event, 10) > 0) {
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 if (Connection* c = ConnectionOf(event.peer)) {
@@ -448,12 +465,13 @@ void RoomServer::Shutdown() {
             }
         }
     }
-    for (auto& [id, c] : connections_) {
-        rules_->OnDropped(id);
-        c->peer->data = nullptr;
-        enet_peer_reset(c->peer);
+    for (auto& c : slots_) {
+        if (c != nullptr) {
+            ENetPeer* peer = c->peer;
+            RemoveConnection(*c);
+            enet_peer_reset(peer);
+        }
     }
-    connections_.clear();
     enet_host_flush(host_);
     PublishStats();
     ServerLog::Info("stopped");
@@ -498,8 +516,8 @@ void RoomServer::SendPacket(ENetPeer* peer, int channel, ENetPacket* packet) {
 }
 
 void RoomServer::Send(PeerId to, const msg::Message& message) {
-    auto it = connections_.find(to);
-    if (it == connections_.end()) {
+    Connection* c = Find(to);
+    if (c == nullptr) {
         return;
     }
     int channel = 0;
@@ -507,7 +525,7 @@ void RoomServer::Send(PeerId to, const msg::Message& message) {
     if (packet == nullptr) {
         return;
     }
-    SendPacket(it->second->peer, channel, packet);
+    SendPacket(c->peer, channel, packet);
     if (packet->referenceCount == 0) {
         enet_packet_destroy(packet);
     }
@@ -521,9 +539,8 @@ void RoomServer::SendToMany(std::span<const PeerId> to, const msg::Message& mess
         return;
     }
     for (const PeerId id : to) {
-        auto it = connections_.find(id);
-        if (it != connections_.end() && !it->second->closing) {
-            SendPacket(it->second->peer, channel, packet);
+        if (Connection* c = Find(id); c != nullptr && !c->closing) {
+            SendPacket(c->peer, channel, packet);
         }
     }
     if (packet->referenceCount == 0) {

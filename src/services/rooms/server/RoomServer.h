@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "services/rooms/protocol/ErrorCode.h"
@@ -63,6 +62,8 @@ class RoomServer : private RulesHost {
     static Connection* ConnectionOf(const ENetPeer* peer) {
         return static_cast<Connection*>(peer->data);
     }
+    // The live connection of a peer id, null once it is gone.
+    Connection* Find(PeerId id) const;
     void OnConnect(ENetPeer* peer);
     void OnReceive(Connection& c, const ENetPacket& packet, int channel);
     void RemoveConnection(Connection& c);
@@ -80,8 +81,10 @@ class RoomServer : private RulesHost {
     TokenVerifier verifier_;
     ENetHost* host_ = nullptr;
     int boundPort_ = 0;
-    PeerId nextPeerId_ = 1;
-    std::unordered_map<PeerId, std::unique_ptr<Connection>> connections_;
+    // By ENet peer slot; a peer id names its slot, so finding a recipient costs no look-up.
+    std::vector<std::unique_ptr<Connection>> slots_;
+    std::size_t connectionCount_ = 0;
+    std::uint64_t connectionsMade_ = 0;
     // Made by Start, once the region list is complete.
     std::unique_ptr<RoomRules> rules_;
     AdmissionGate admission_;
