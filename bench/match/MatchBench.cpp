@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 #include <regex>
 #include <thread>
 
+#include "BenchServers.h"
 #include "ChildProcess.h"
 #include "ProcessProbe.h"
 
@@ -18,8 +18,6 @@ using rooms::bench::ChildProcess;
 using rooms::bench::ProcessProbe;
 using Clock = std::chrono::steady_clock;
 using nlohmann::ordered_json;
-
-const char* const kSecret = "match-bench-room-secret";
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -32,73 +30,9 @@ ordered_json Failure(const std::string& why, const ChildProcess* child = nullptr
     return error;
 }
 
-// Runs a short command of the backend binary to its end.
-bool RunToEnd(const std::vector<std::string>& argv) {
-    ChildProcess command;
-    if (!command.Start({argv, {}, -1}).empty())
-        return false;
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (command.Running()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return command.Stop() == 0;
-}
-
 double Cpu(pid_t pid) {
     const auto sample = ProcessProbe::Read(pid);
     return sample ? sample->cpuSeconds : 0.0;
-}
-
-struct Servers {
-    ChildProcess backend;
-    ChildProcess rooms;
-    int backendPort = 0;
-    int roomsPort = 0;
-};
-
-// Both servers on loopback, the backend on a fresh SQLite file, migrated and seeded.
-std::string StartServers(Servers& servers, const std::filesystem::path& dir, double timeScale) {
-    const std::string database = "sqlite://" + (dir / "backend.db").string();
-    if (!RunToEnd({ZEPHURRA_BACKEND_BINARY, "migrate", "--database", database}) ||
-        !RunToEnd({ZEPHURRA_BACKEND_BINARY, "seed", ZEPHURRA_TITLE_DIR, "--database", database}))
-        return "the backend database could not be set up";
-    const std::vector<std::pair<std::string, std::string>> env = {
-        {"ZEPHURRA_ROOM_TOKEN_SECRET", kSecret}};
-    if (auto why = servers.backend.Start({{ZEPHURRA_BACKEND_BINARY, "serve", "--database", database,
-                                           "--host", "127.0.0.1", "--port", "0"},
-                                          env,
-                                          -1});
-        !why.empty())
-        return why;
-    const std::regex listening("listening on [0-9.]+:([0-9]+)");
-    auto port = servers.backend.WaitForLine(listening, 10000);
-    if (!port)
-        return "zephurra-backend did not start";
-    servers.backendPort = std::stoi(*port);
-    // Clocks run faster send more per real second; the limit follows.
-    const int rate = static_cast<int>(600 * std::max(1.0, timeScale) * 2);
-    if (auto why = servers.rooms.Start(
-            {{ZEPHURRA_ROOMS_BINARY, "--bind", "127.0.0.1", "--port", "0", "--admin-port", "0",
-              "--max-messages-per-second", std::to_string(rate)},
-             env,
-             -1});
-        !why.empty())
-        return why;
-    port = servers.rooms.WaitForLine(listening, 10000);
-    if (!port)
-        return "zephurra-rooms did not start";
-    servers.roomsPort = std::stoi(*port);
-    return {};
-}
-
-std::filesystem::path TempDir() {
-    std::random_device device;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("zephurra-match-bench-" + std::to_string(device()));
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 ordered_json CpuFigures(double atPlaying, double atEnd, double total, double simulated,
@@ -112,9 +46,9 @@ ordered_json CpuFigures(double atPlaying, double atEnd, double total, double sim
 }  // namespace
 
 ordered_json MatchBench::RunMatch(const MatchBenchOptions& options) {
-    const std::filesystem::path dir = TempDir();
-    Servers servers;
-    if (auto why = StartServers(servers, dir, options.timeScale); !why.empty())
+    const std::filesystem::path dir = BenchTempDir("match-bench");
+    BenchServers servers;
+    if (auto why = servers.Start(dir, options.timeScale); !why.empty())
         return Failure(why);
 
     ChildProcess client;
@@ -122,9 +56,8 @@ ordered_json MatchBench::RunMatch(const MatchBenchOptions& options) {
     if (auto why =
             client.Start({{ZEPHURRA_GAME_BINARY, "--headless", "--autoplay", "--json", "--mode",
                            options.mode, "--seed", std::to_string(options.seed), "--time-scale",
-                           fmt::format("{}", options.timeScale), "--backend",
-                           fmt::format("http://127.0.0.1:{}", servers.backendPort), "--rooms",
-                           fmt::format("127.0.0.1:{}", servers.roomsPort), "--data-dir",
+                           fmt::format("{}", options.timeScale), "--backend", servers.BackendUrl(),
+                           "--rooms", servers.RoomsAddress(), "--data-dir",
                            (dir / "player").string(), "--log", (dir / "game.log").string()},
                           {},
                           -1});
@@ -157,8 +90,7 @@ ordered_json MatchBench::RunMatch(const MatchBenchOptions& options) {
     client.Stop(30000);
     const double backendTotal = Cpu(servers.backend.Pid());
     const double roomsTotal = Cpu(servers.rooms.Pid());
-    servers.rooms.Stop();
-    servers.backend.Stop();
+    servers.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
 
