@@ -128,18 +128,18 @@ Rgba CoatAt(const CatLook& cat, Vec2 p) {
     return cat.fur;
 }
 
-// Ears drawn inside the head (on the sphere) or above it (the icon).
-void DrawEars(Canvas& c, const CatLook& cat, bool icon) {
+Rgba OuterEar(const CatLook& cat) {
+    return cat.coat == Coat::Points ? cat.marks : cat.fur;
+}
+
+// The icon's ears, above the face.
+void DrawEars(Canvas& c, const CatLook& cat) {
     for (float side : {-1.0f, 1.0f}) {
-        const Vec2 base1 = icon ? Vec2{side * 0.28f, 0.72f} : Vec2{side * 0.28f, 0.62f};
-        const Vec2 base2 = icon ? Vec2{side * 0.86f, 0.38f} : Vec2{side * 0.78f, 0.3f};
-        const Vec2 tip = icon ? Vec2{side * 0.78f, 1.12f} : Vec2{side * 0.66f, 0.78f};
-        const Rgba outer = cat.coat == Coat::Points ? cat.marks : cat.fur;
+        const Vec2 base1{side * 0.28f, 0.72f};
+        const Vec2 base2{side * 0.86f, 0.38f};
+        const Vec2 tip{side * 0.78f, 1.12f};
         auto ear = [=](Vec2 p) { return Triangle(p, base1, tip, base2) - 0.04f; };
-        if (icon)
-            c.FillOutlined(ear, outer, kLine, 0.045f);
-        else
-            c.Fill([=](Vec2 p) { return std::abs(ear(p)) - 0.012f; }, Hex(0x3B2A2A, 0.6f));
+        c.FillOutlined(ear, OuterEar(cat), kLine, 0.045f);
         const Vec2 center = (base1 + base2 + tip) * (1.0f / 3.0f);
         auto inner = [=](Vec2 p) {
             const Vec2 q = center + (p - center) * 1.75f;
@@ -147,6 +147,32 @@ void DrawEars(Canvas& c, const CatLook& cat, bool icon) {
         };
         c.Fill(inner, kInnerEar);
     }
+}
+
+// The head mesh's ears are cones whose texture is the band v 0.012 (base) to 0.07 (tip) of
+// the wrap, all the way round: the front half of each cone (u within a quarter turn of 0)
+// shows the inner ear, narrowing to the tip. The band lies under the chin, where the turret
+// hides the head.
+constexpr float kEarBandBase = 0.012f;
+constexpr float kEarBandTip = 0.07f;
+
+void PaintEarBand(Canvas& c, const CatLook& cat) {
+    const Rgba outer = OuterEar(cat);
+    const float bandTop = -std::cos(kPi * kEarBandTip * 1.15f);  // a little above, for blending
+    c.Paint(
+        [&](Vec2 p) {
+            const Dir d = DirectionOf(p);
+            const float v = 1.0f - std::acos(std::clamp(d.y, -1.0f, 1.0f)) / kPi;
+            const float t =
+                std::clamp((v - kEarBandBase) / (kEarBandTip - kEarBandBase), 0.0f, 1.0f);
+            const float around = std::abs(std::atan2(d.x, d.z));  // 0 at the cone's front
+            const float inner =
+                Step(0.0f, 1.05f * (1.0f - t) - around, 0.12f) * Step(0.0f, 0.9f - t, 0.08f);
+            const Rgba rim =
+                Mix(outer, Shade(outer, 0.82f), std::clamp((t - 0.7f) * 3.0f, 0.0f, 1.0f));
+            return Mix(rim, kInnerEar, inner);
+        },
+        [=](Vec2 p) { return DirectionOf(p).y - bandTop; });
 }
 
 void DrawFace(Canvas& c, const CatLook& cat) {
@@ -232,7 +258,7 @@ std::unique_ptr<Canvas> PaintCat(const std::string& name, int width, int height)
             return true;
         };
         auto canvas = std::make_unique<Canvas>(width, height, map, span / width * 1.2f);
-        DrawEars(*canvas, cat, true);
+        DrawEars(*canvas, cat);
         const auto head = [](Vec2 p) { return Ellipse(p, {0, 0}, 1.0f, 0.88f); };
         canvas->Fill([&](Vec2 p) { return head(p) - 0.05f; }, kLine);
         canvas->Paint([&](Vec2 p) { return CoatAt(cat, {p.x, p.y / 0.88f}); }, head);
@@ -253,7 +279,7 @@ std::unique_ptr<Canvas> PaintCat(const std::string& name, int width, int height)
     };
     auto canvas = std::make_unique<Canvas>(width, height, map, 0.012f);
     canvas->Paint([&](Vec2 p) { return CoatAt(cat, p); });
-    DrawEars(*canvas, cat, false);
+    PaintEarBand(*canvas, cat);
     DrawFace(*canvas, cat);
     return canvas;
 }

@@ -1,11 +1,16 @@
 #include "engine/content/RenderContent.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
+#include "engine/content/ContentLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/MeshAssembly.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -13,6 +18,8 @@ namespace {
 
 struct PrimitiveMeshes {
     std::map<std::string, std::shared_ptr<Mesh>, std::less<>> byName;
+    // Meshes read from the content folder's meshes/, by name (null for one that failed).
+    std::map<std::string, std::shared_ptr<Mesh>, std::less<>> files;
 };
 
 bool IsMapOf(const nlohmann::json& value, bool (*check)(const nlohmann::json&)) {
@@ -25,7 +32,125 @@ bool IsMapOf(const nlohmann::json& value, bool (*check)(const nlohmann::json&)) 
     return true;
 }
 
+bool IsSafeMeshName(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.back() == '/' ||
+        name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t start = 0; start <= name.size();) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// {"position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z]}, each defaulting to `base`.
+bool ReadPose(const nlohmann::json& value, const MeshAssembly::Pose& base,
+              MeshAssembly::Pose& out) {
+    if (!value.is_object())
+        return false;
+    const ContentFields pose(value);
+    out.position = pose.GetVector3("position", base.position);
+    out.rotation = pose.GetEuler("rotation", base.rotation);
+    out.scale = pose.GetVector3("scale", base.scale);
+    return pose.ok();
+}
+
 }  // namespace
+
+std::shared_ptr<Mesh> RenderContent::ReadAssembly(const nlohmann::json& value,
+                                                  const ContentFields& fields,
+                                                  std::string_view key) {
+    const std::string at(key);
+    const nlohmann::json& parts = value["parts"];
+    if (!parts.is_array() || parts.empty()) {
+        fields.Fail(at + ".parts", "must be a list of {\"primitive\": ..., \"position\": ...}");
+        return nullptr;
+    }
+    MeshAssembly assembly;
+    std::map<std::string, MeshAssembly::Pose, std::less<>> poses;
+    for (const nlohmann::json& entry : parts) {
+        const ContentFields part(entry);
+        const std::string name = part.GetString("name");
+        auto primitive = Mesh::Primitive(part.GetString("primitive"));
+        MeshAssembly::Pose pose;
+        const Vector4 uvRect = part.GetVector4("uvRect", {0, 0, 1, 1});
+        if (!entry.is_object() || primitive == nullptr || !ReadPose(entry, {}, pose) ||
+            !part.ok()) {
+            fields.Fail(at + ".parts",
+                        "has a part without a known primitive or with a field "
+                        "of the wrong shape");
+            return nullptr;
+        }
+        if (!name.empty() && !poses.emplace(name, pose).second) {
+            fields.Fail(at + ".parts", "names the part '" + name + "' twice");
+            return nullptr;
+        }
+        assembly.AddPart(name, *primitive, pose, uvRect);
+    }
+    const auto shapes = value.find("blendShapes");
+    if (shapes != value.end()) {
+        if (!shapes->is_array()) {
+            fields.Fail(at + ".blendShapes", "must be a list of {\"name\": ..., \"poses\": {...}}");
+            return nullptr;
+        }
+        for (const nlohmann::json& entry : *shapes) {
+            const auto shapePoses = entry.is_object() ? entry.find("poses") : entry.end();
+            if (!entry.is_object() || shapePoses == entry.end() || !shapePoses->is_object()) {
+                fields.Fail(at + ".blendShapes",
+                            "must be a list of {\"name\": ..., \"poses\": {...}}");
+                return nullptr;
+            }
+            std::vector<std::pair<std::string, MeshAssembly::Pose>> targets;
+            for (const auto& [partName, poseValue] : shapePoses->items()) {
+                const auto own = poses.find(partName);
+                MeshAssembly::Pose target;
+                if (own == poses.end() || !ReadPose(poseValue, own->second, target)) {
+                    fields.Fail(at + ".blendShapes",
+                                "poses '" + partName + "', which is no part or not a pose");
+                    return nullptr;
+                }
+                targets.emplace_back(partName, target);
+            }
+            std::string missing;
+            assembly.AddBlendShape(ContentFields(entry).GetString("name"), targets, missing);
+        }
+    }
+    return assembly.Build();
+}
+
+std::shared_ptr<Mesh> RenderContent::SharedMeshFile(std::string_view name) {
+    Engine* engine = Engine::Current();
+    const auto dir = ContentLibrary::MountedDirectory();
+    if (engine == nullptr || !dir || !IsSafeMeshName(name))
+        return nullptr;
+    auto& cache = engine->Extension<PrimitiveMeshes>().files;
+    if (const auto found = cache.find(name); found != cache.end())
+        return found->second;
+    const std::filesystem::path file = *dir / "meshes" / (std::string(name) + ".json");
+    std::shared_ptr<Mesh> mesh;
+    std::ifstream in(file);
+    if (in) {
+        nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+        if (document.is_discarded()) {
+            Log::Errorf("{}: not JSON", file.string());
+        } else {
+            // The file's own problems are told with its name.
+            const ContentContext where(file.string());
+            const nlohmann::json holder = {{"mesh", std::move(document)}};
+            const ContentFields fields(holder);
+            if (holder["mesh"].is_object())
+                mesh = ReadMesh(fields, "mesh");
+            else
+                fields.Fail("mesh", "must be a mesh object");
+        }
+    }
+    // A missing or broken file is remembered too, so it is told once.
+    cache.emplace(std::string(name), mesh);
+    return mesh;
+}
 
 std::shared_ptr<Mesh> RenderContent::SharedPrimitive(std::string_view name) {
     Engine* engine = Engine::Current();
@@ -134,10 +259,15 @@ std::shared_ptr<Mesh> RenderContent::ReadMesh(const ContentFields& fields, std::
     if (value == nullptr)
         return nullptr;
     if (value->is_string()) {
-        auto mesh = SharedPrimitive(value->get<std::string>());
+        const std::string name = value->get<std::string>();
+        auto mesh = SharedPrimitive(name);
+        if (mesh == nullptr)
+            mesh = SharedMeshFile(name);
         if (mesh == nullptr)
             fields.Fail(key,
-                        "names no primitive (box, sphere, cylinder, capsule, plane, quad, cone)");
+                        "names no primitive (box, sphere, cylinder, capsule, plane, quad, "
+                        "cone) and no readable mesh file meshes/" +
+                            name + ".json");
         return mesh;
     }
     if (!value->is_object()) {
@@ -145,6 +275,21 @@ std::shared_ptr<Mesh> RenderContent::ReadMesh(const ContentFields& fields, std::
         return nullptr;
     }
     const ContentFields mesh(*value);
+    if (mesh.Has("parts")) {
+        if (mesh.Has("primitive") || mesh.Has("vertices")) {
+            fields.Fail(key, "gives parts and also a primitive or vertices");
+            return nullptr;
+        }
+        auto assembled = ReadAssembly(*value, fields, key);
+        if (assembled != nullptr)
+            assembled->blendShapeCount =
+                std::max(assembled->blendShapeCount, mesh.GetInt("blendShapeCount", 0));
+        if (!mesh.ok()) {
+            fields.Fail(key, "is not a mesh");
+            return nullptr;
+        }
+        return assembled;
+    }
     std::shared_ptr<Mesh> made;
     if (mesh.Has("primitive")) {
         made = Mesh::Primitive(mesh.GetString("primitive"));

@@ -221,3 +221,40 @@ Vector3 Mesh::boundsMax() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+void Mesh::Blend(const std::vector<float>& weights, Mesh& out) const {
+    // The result carries no shapes of its own: it is what is drawn, not blended again.
+    out.primitive = primitive;
+    out.vertices = vertices;
+    out.normals = normals;
+    out.uv = uv;
+    out.triangles = triangles;
+    out.blendShapeCount = 0;
+    out.blendShapes.clear();
+    ++out.revision;
+    const std::size_t n = vertices.size();
+    bool normalsMoved = false;
+    for (std::size_t s = 0; s < blendShapes.size() && s < weights.size(); ++s) {
+        const float w = weights[s] / 100.0f;
+        const BlendShape& shape = blendShapes[s];
+        if (w == 0.0f)
+            continue;
+        if (shape.deltaVertices.size() == n) {
+            for (std::size_t i = 0; i < n; ++i)
+                out.vertices[i] += shape.deltaVertices[i] * w;
+        }
+        if (shape.deltaNormals.size() == n && out.normals.size() == n) {
+            for (std::size_t i = 0; i < n; ++i)
+                out.normals[i] += shape.deltaNormals[i] * w;
+            normalsMoved = true;
+        }
+    }
+    if (normalsMoved) {
+        for (Vector3& normal : out.normals)
+            normal = normal.normalized();
+    }
+}
+
+}  // namespace engine

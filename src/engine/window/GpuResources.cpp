@@ -108,6 +108,7 @@ void GpuResources::Upload(const engine::Mesh& mesh, MeshEntry& entry) {
     gpu.indexCount = static_cast<GLsizei>(indices.size());
     entry.vertexCount = n;
     entry.indexCount = mesh.triangles.size();
+    entry.revision = mesh.revision;
 }
 
 const GpuMesh* GpuResources::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
@@ -116,7 +117,7 @@ const GpuMesh* GpuResources::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     MeshEntry& entry = meshes_[mesh.get()];
     const bool stale = entry.source.lock() != mesh;
     if (stale || entry.vertexCount != mesh->vertices.size() ||
-        entry.indexCount != mesh->triangles.size()) {
+        entry.indexCount != mesh->triangles.size() || entry.revision != mesh->revision) {
         entry.source = mesh;
         Upload(*mesh, entry);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // GpuResources: the GL copies of meshes and textures, made on first draw and kept while the
 // engine's object lives (a weak pointer tells a freed one from a new one at the same address).
-// A mesh whose vertex or index count changed, or a texture whose size or pixels were replaced,
-// is uploaded again. A texture without pixels is drawn as plain white.
+// A mesh whose revision, vertex or index count changed, or a texture whose size or pixels were
+// replaced, is uploaded again. A texture without pixels is drawn as plain white.
 
 #include <epoxy/gl.h>
 
@@ -50,6 +50,7 @@ class GpuResources {
         std::weak_ptr<engine::Mesh> source;
         std::size_t vertexCount = 0;
         std::size_t indexCount = 0;
+        std::uint64_t revision = 0;
         GpuMesh gpu;
     };
     struct TextureEntry {
