@@ -102,10 +102,13 @@ std::string BenchPopulation::Prepare(Store& store, BackendCore& core, std::size_
             return "gold: " + topped.error().message;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        auto login = core.LoginWithDevice({{"deviceId", DeviceId(i)}, {"createAccount", false}});
+        DeviceLoginRequest request;
+        request.deviceId = DeviceId(i);
+        request.createAccount = false;
+        auto login = core.LoginWithDevice(request);
         if (!login)
             return "sign-in: " + login.error().message;
-        out.push_back(BenchPlayer{PlayerId(i), DeviceId(i), (*login)["sessionTicket"], 0});
+        out.push_back(BenchPlayer{PlayerId(i), DeviceId(i), login->sessionTicket, 0});
     }
     return {};
 }

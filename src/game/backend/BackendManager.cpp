@@ -29,6 +29,19 @@ using backend::ClientResult;
 using backend::ScriptResult;
 using nlohmann::json;
 
+// "<script>:" and the reward's change as the log shows it; false when the reward lacks it.
+bool LogReward(const std::optional<backend::CurrencyReward>& reward) {
+    if (!reward) {
+        engine::Log::Info("no reward");
+        return false;
+    }
+    if (!reward->balanceChange)
+        return false;
+    engine::Log::Info("reward " + reward->virtualCurrency + ":" +
+                      std::to_string(*reward->balanceChange));
+    return true;
+}
+
 struct ClientHolder {
     std::optional<backend::ClientSettings> settings;
     std::unique_ptr<backend::Client> client;
@@ -39,52 +52,6 @@ struct ClientHolder {
 ClientHolder& Holder() {
     static ClientHolder holder;
     return holder;
-}
-
-// The read of a script answer failed: the shape was not the one expected.
-struct ParseFailure {};
-
-std::int64_t ReadInteger(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        throw ParseFailure{};
-    return it->get<std::int64_t>();
-}
-
-std::int32_t ReadInt32(const json& object, const char* key) {
-    const std::int64_t value = ReadInteger(object, key);
-    if (value < INT32_MIN || value > INT32_MAX)
-        throw ParseFailure{};
-    return static_cast<std::int32_t>(value);
-}
-
-std::uint64_t ReadUnsigned(const json& object, const char* key) {
-    const std::int64_t value = ReadInteger(object, key);
-    if (value < 0)
-        throw ParseFailure{};
-    return static_cast<std::uint64_t>(value);
-}
-
-std::string ReadText(const json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        throw ParseFailure{};
-    return it->get<std::string>();
-}
-
-// Reads R with `read`; any shape it does not expect becomes "<script>: Json parse error.".
-template <typename Read>
-std::optional<ClientError> ReadOrParseError(const std::string& scriptName, const json& result,
-                                            Read read) {
-    try {
-        if (!result.is_object())
-            throw ParseFailure{};
-        read(result);
-        return std::nullopt;
-    } catch (const ParseFailure&) {
-    } catch (const json::exception&) {
-    }
-    return BackendManager::ScriptFailure(scriptName + ": Json parse error.");
 }
 
 ViewManager* Views() {
@@ -192,6 +159,10 @@ DateTime BackendManager::Now() {
     return nowSource ? nowSource() : std::chrono::system_clock::now();
 }
 
+BackendManager::SteadyTime BackendManager::SteadyNow() {
+    return steadySource ? steadySource() : std::chrono::steady_clock::now();
+}
+
 void BackendManager::ResetForTests() {
     ClientHolder& holder = Holder();
     if (holder.client)
@@ -208,8 +179,10 @@ void BackendManager::ResetForTests() {
     pushRegistrationHook = nullptr;
     advertisingInitHook = nullptr;
     nowSource = nullptr;
+    steadySource = nullptr;
+    serverDateKnown = false;
     lastServerDate = std::chrono::system_clock::now();
-    lastReceivedTime = lastServerDate;
+    lastReceivedTime = std::chrono::steady_clock::now();
 }
 
 // ---------------------------------------------------------------- common pieces
@@ -227,24 +200,6 @@ ClientError BackendManager::ScriptFailure(const std::string& message) {
 
 std::string BackendManager::LogMessage(const ClientError& error) {
     return error.report + "_" + error.name;
-}
-
-ClientResult<json> BackendManager::ReadScriptAnswer(const std::string& scriptName,
-                                                    const ScriptResult& answer) {
-    // A failed run carries no result; its error says more than the missing result would.
-    if (answer.error)
-        return ScriptFailure(scriptName + ":" + answer.error->name);
-    if (!answer.functionResult || answer.functionResult->is_null())
-        return ScriptFailure(scriptName + ": FunctionResult is null");
-    const json& result = *answer.functionResult;
-    if (result.is_object()) {
-        const auto refusal = result.find("error");
-        if (refusal != result.end())
-            return ScriptFailure(
-                scriptName + ":" +
-                (refusal->is_string() ? refusal->get<std::string>() : refusal->dump()));
-    }
-    return result;
 }
 
 void BackendManager::Script(const std::string& name, StringMap parameters,
@@ -321,6 +276,8 @@ void BackendManager::Login(LoginCallback callback) {
             return;
         }
         BackendPlayerId = login->playerId;
+        if (login->serverTime > 0)
+            TakeServerTime(DateTime(std::chrono::seconds(login->serverTime)));
         auto result = std::make_shared<backend::LoginResult>(std::move(*login));
         RequestRoomToken(result.get(), [result, callback = std::move(callback)](Error tokenError) {
             if (tokenError) {
@@ -412,44 +369,38 @@ void BackendManager::RequestRoomToken(const backend::LoginResult* /*loginResult*
 }
 
 void BackendManager::InitPlayer(ErrorCallback callback) {
-    Script("InitPlayer", {}, [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
-        if (!answer.ok()) {
-            callback(answer.error());
-            SendLog("init_player_error", LogMessage(answer.error()));
-            return;
-        }
-        callback(ReadInitPlayerAnswer(*answer));
-    });
+    Script(backend::InitPlayerAnswer::kFunctionName, {},
+           [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
+               if (!answer.ok()) {
+                   callback(answer.error());
+                   SendLog("init_player_error", LogMessage(answer.error()));
+                   return;
+               }
+               callback(ReadInitPlayerAnswer(*answer));
+           });
 }
 
 BackendManager::Error BackendManager::ReadInitPlayerAnswer(const ScriptResult& answer) {
-    auto result = ReadScriptAnswer("InitPlayer", answer);
-    if (!result.ok())
-        return result.error();
+    auto read = ReadScriptAnswer<backend::InitPlayerAnswer>(answer);
+    if (!read)
+        return read.error();
     std::vector<backend::ItemInstance> items;
-    auto parseError = ReadOrParseError("InitPlayer", *result, [&items](const json& r) {
-        const json& grants = r.at("result").at("ItemGrantResults");
-        if (!grants.is_array())
-            throw ParseFailure{};
-        for (const json& grant : grants) {
-            backend::ItemInstance item;
-            item.itemInstanceId = ReadText(grant, "ItemInstanceId");
-            item.itemClass = ReadText(grant, "ItemClass");
-            item.itemId = ReadText(grant, "ItemId");
-            item.displayName = kInitialItemPrefix + item.itemId;
-            items.push_back(std::move(item));
-        }
-    });
-    if (parseError)
-        return parseError;
+    for (const backend::ItemGrantResult& grant : read->itemGrantResults) {
+        backend::ItemInstance item;
+        item.itemInstanceId = grant.itemInstanceId;
+        item.itemClass = grant.itemClass;
+        item.itemId = grant.itemId;
+        item.displayName = kInitialItemPrefix + item.itemId;
+        items.push_back(std::move(item));
+    }
     DataManager::SetUserInventory(std::move(items));
     // The read-only map exists after the login that came before; make sure anyway.
     if (!DataManager::UserReadOnlyData)
         DataManager::UserReadOnlyData = DataManager::ReadOnlyData{};
-    if (result->contains("cat") && (*result)["cat"].is_string())
-        DataManager::SetCurrentCatID((*result)["cat"].get<std::string>());
-    if (result->contains("gun") && (*result)["gun"].is_string())
-        DataManager::SetCurrentGunID((*result)["gun"].get<std::string>());
+    if (read->cat)
+        DataManager::SetCurrentCatID(*read->cat);
+    if (read->gun)
+        DataManager::SetCurrentGunID(*read->gun);
     return std::nullopt;
 }
 
@@ -470,7 +421,7 @@ void BackendManager::ExtendSession() {
 }
 
 void BackendManager::CountUpDisconnect(ErrorCallback callback) {
-    Script("CountUpDisconnect", {},
+    Script(backend::CountUpDisconnectAnswer::kFunctionName, {},
            [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
                if (answer.ok())
                    callback(std::nullopt);
@@ -484,6 +435,7 @@ void BackendManager::GetTime(std::function<void()> successCallback) {
     client().GetTime(
         [successCallback = std::move(successCallback)](ClientResult<backend::ServerTime> answer) {
             if (answer.ok()) {
+                SetServerDate(answer->time);
                 if (successCallback)
                     successCallback();
                 return;
@@ -543,46 +495,54 @@ void BackendManager::SetServerDate(const std::string& text) {
     }
     if (at != text.size())
         return;
-    lastServerDate = civil.ToUtc() - offset;
-    lastReceivedTime = Now();
+    TakeServerTime(civil.ToUtc() - offset);
+}
+
+void BackendManager::TakeServerTime(DateTime serverTime) {
+    lastServerDate = serverTime;
+    lastReceivedTime = SteadyNow();
+    serverDateKnown = true;
 }
 
 std::uint64_t BackendManager::CurrentServerTimeStamp() {
-    return Util::DateTimeToUnixTime(lastServerDate + (Now() - lastReceivedTime));
+    // The device's clock may be off by any amount and may be set while the game runs; the
+    // monotonic clock only moves forward at the rate of real time.
+    if (!serverDateKnown)
+        return Util::DateTimeToUnixTime(Now());
+    const auto elapsed =
+        std::chrono::duration_cast<DateTime::duration>(SteadyNow() - lastReceivedTime);
+    return Util::DateTimeToUnixTime(lastServerDate + elapsed);
 }
 
-void BackendManager::ScriptWithoutResult(const std::string& name, StringMap parameters,
-                                         bool askLoginOnAuthError, ErrorCallback callback) {
-    Script(name, std::move(parameters),
-           [name, askLoginOnAuthError,
-            callback = std::move(callback)](ClientResult<ScriptResult> answer) {
-               if (!answer.ok()) {
-                   if (askLoginOnAuthError && IsNeedLogin(answer.error().code))
-                       return;
-                   callback(answer.error());
-                   return;
-               }
-               auto result = ReadScriptAnswer(name, *answer);
-               if (!result.ok())
-                   callback(result.error());
-               else
-                   callback(std::nullopt);
-           });
+template <typename Answer>
+void BackendManager::ScriptWithoutResult(StringMap parameters, bool askLoginOnAuthError,
+                                         ErrorCallback callback) {
+    Script(
+        Answer::kFunctionName, std::move(parameters),
+        [askLoginOnAuthError, callback = std::move(callback)](ClientResult<ScriptResult> answer) {
+            if (!answer.ok()) {
+                if (askLoginOnAuthError && IsNeedLogin(answer.error().code))
+                    return;
+                callback(answer.error());
+                return;
+            }
+            callback(ReadPlainAnswer<Answer>(*answer));
+        });
 }
 
 // ---------------------------------------------------------------- player data and statistics
 
 void BackendManager::UpdateStats(const std::string& statsStr, ErrorCallback callback) {
     const std::string value = statsStr + "," + std::to_string(CurrentServerTimeStamp());
-    ScriptWithoutResult("UpdateStats", {{"value", value}, {"hash", Util::Hash(value)}}, false,
-                        std::move(callback));
+    ScriptWithoutResult<backend::UpdateStatsAnswer>({{"value", value}, {"hash", Util::Hash(value)}},
+                                                    false, std::move(callback));
 }
 
 void BackendManager::UpdateExp(const std::string& isWin, ExpCallback callback) {
     const std::string value = isWin + "," + std::to_string(6 - MatchPlayerData::botCount) + "," +
                               std::to_string(CurrentServerTimeStamp());
     engine::Log::Info("send UpdateExp " + value);
-    Script("UpdateExp", {{"value", value}, {"hash", Util::Hash(value)}},
+    Script(backend::UpdateExpAnswer::kFunctionName, {{"value", value}, {"hash", Util::Hash(value)}},
            [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
                if (!answer.ok()) {
                    callback(answer.error(), "", 0, 0);
@@ -597,47 +557,28 @@ void BackendManager::UpdateExp(const std::string& isWin, ExpCallback callback) {
 
 BackendManager::ExpAnswer BackendManager::ReadUpdateExpAnswer(const ScriptResult& answer) {
     ExpAnswer read;
-    auto result = ReadScriptAnswer("UpdateExp", answer);
+    auto result = ReadScriptAnswer<backend::UpdateExpAnswer>(answer);
     if (!result.ok()) {
         read.error = result.error();
         return read;
     }
-    std::string currency = "CA";
-    std::int32_t balance = 0;
-    std::int32_t newRank = 0;
-    auto parseError = ReadOrParseError("UpdateExp", *result, [&](const json& r) {
-        DataManager::lv = ReadUnsigned(r, "newLv");
-        DataManager::SetExp(ReadUnsigned(r, "newExp"));
-        newRank = ReadInt32(r, "rank");
-        const auto reward = r.find("reward");
-        if (reward != r.end()) {
-            if (reward->is_object() && reward->contains("VirtualCurrency") &&
-                reward->contains("BalanceChange") && reward->contains("Balance")) {
-                currency = ReadText(*reward, "VirtualCurrency");
-                balance = ReadInt32(*reward, "Balance");
-                engine::Log::Info("reward " + currency + ":" +
-                                  std::to_string(ReadInteger(*reward, "BalanceChange")));
-            }
-        } else {
-            engine::Log::Info("no reward");
-        }
-        if (r.contains("iosVer"))
-            DataManager::SetTitleData("iosVer", ReadText(r, "iosVer"));
-        if (r.contains("andVer"))
-            DataManager::SetTitleData("andVer", ReadText(r, "andVer"));
-    });
-    if (parseError) {
-        read.error = parseError;
-        return read;
+    DataManager::lv = result->newLv;
+    DataManager::SetExp(result->newExp);
+    read.currency = "CA";
+    if (LogReward(result->reward)) {
+        read.currency = result->reward->virtualCurrency;
+        read.balance = result->reward->balance;
     }
-    read.currency = currency;
-    read.balance = balance;
-    read.newRank = newRank;
+    if (result->iosVer)
+        DataManager::SetTitleData("iosVer", *result->iosVer);
+    if (result->andVer)
+        DataManager::SetTitleData("andVer", *result->andVer);
+    read.newRank = result->rank;
     return read;
 }
 
 void BackendManager::UpdateReadOnlyData(const StringMap& map, ErrorCallback callback) {
-    ScriptWithoutResult("UpdateReadOnlyData", map, true, std::move(callback));
+    ScriptWithoutResult<backend::UpdateReadOnlyDataAnswer>(map, true, std::move(callback));
 }
 
 void BackendManager::UpdateDisplayName(const std::string& newName,
@@ -771,53 +712,65 @@ void BackendManager::GetUserInventory() {
     });
 }
 
-void BackendManager::PurchaseItem(const std::string& itemID,
-                                  std::function<void(const std::string&)> successCallback) {
+void BackendManager::PurchaseItem(const std::string& itemID, PurchaseCallback callback) {
+    // Every path answers, so the caller never waits for a purchase that was not sent.
+    const auto refuse = [&](ClientError error) {
+        if (callback)
+            callback(std::move(error), itemID);
+    };
     const auto item = DataManager::FindStoreItemByID(itemID);
-    if (!item)
+    if (!item) {
+        refuse(ScriptFailure("PurchaseItem: " + itemID + " is not in the store"));
         return;
+    }
     const auto price = item->virtualCurrencyPrices.find("CA");
-    if (price == item->virtualCurrencyPrices.end())
+    if (price == item->virtualCurrencyPrices.end()) {
+        refuse(ScriptFailure("PurchaseItem: " + itemID + " has no price in CA"));
         return;
+    }
     ViewManager* views = Views();
-    if (views == nullptr || !views->HasNetworkConnection())
+    if (views == nullptr || !views->HasNetworkConnection()) {
+        refuse(ClientError::Network("PurchaseItem", "no network connection"));
         return;
+    }
     ShowLoading(true);
     backend::PurchaseRequest request;
     request.storeId = "default";
     request.itemId = itemID;
     request.price = price->second;
     request.virtualCurrency = "CA";
-    client().PurchaseItem(request, [itemID, successCallback = std::move(successCallback)](
+    client().PurchaseItem(request, [itemID, callback = std::move(callback)](
                                        ClientResult<backend::PurchaseResult> answer) {
         if (answer.ok()) {
-            if (successCallback)
-                successCallback(itemID);
+            if (callback)
+                callback(std::nullopt, itemID);
             return;
         }
-        if (IsNeedLogin(answer.error().code))
-            return;
-        std::string message = Text(TextType::ShopPurchaseUnsuccessful);
-        if (answer.error().name == "InsufficientFunds")
-            message += "\n" + Text(TextType::ShopNotEnoughCan);
-        if (ViewManager* dialogs = Views())
-            dialogs->ShowMessageDialog(message, nullptr, "OK", "", true, true,
-                                       ViewManager::kMiddleCenter);
-        SendLog("purchase_item_error", LogMessage(answer.error()));
+        const ClientError& error = answer.error();
+        if (!IsNeedLogin(error.code)) {
+            std::string message = Text(TextType::ShopPurchaseUnsuccessful);
+            if (error.name == "InsufficientFunds")
+                message += "\n" + Text(TextType::ShopNotEnoughCan);
+            if (ViewManager* dialogs = Views())
+                dialogs->ShowMessageDialog(message, nullptr, "OK", "", true, true,
+                                           ViewManager::kMiddleCenter);
+            SendLog("purchase_item_error", LogMessage(error));
+        }
+        if (callback)
+            callback(error, itemID);
     });
 }
 
 void BackendManager::PurchaseItemInGold(const std::string& ItemID, std::uint32_t Price,
                                         ErrorCallback callback) {
     ShowLoading(true);
-    ScriptWithoutResult("PurchaseItemInGold",
-                        {{"ItemId", ItemID}, {"Price", std::to_string(Price)}}, true,
-                        std::move(callback));
+    ScriptWithoutResult<backend::PurchaseItemInGoldAnswer>(
+        {{"ItemId", ItemID}, {"Price", std::to_string(Price)}}, true, std::move(callback));
 }
 
 void BackendManager::UnlockContainerInstance(const std::string& containerID,
                                              CurrencyCallback callback) {
-    Script("UnlockContainerInstance", {{"containerID", containerID}},
+    Script(backend::UnlockContainerInstanceAnswer::kFunctionName, {{"containerID", containerID}},
            [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
                if (!answer.ok()) {
                    callback(answer.error(), "", 0);
@@ -830,96 +783,63 @@ void BackendManager::UnlockContainerInstance(const std::string& containerID,
 
 BackendManager::CurrencyAnswer BackendManager::ReadContainerAnswer(const ScriptResult& answer) {
     CurrencyAnswer read;
-    auto result = ReadScriptAnswer("UnlockContainerInstance", answer);
+    auto result = ReadScriptAnswer<backend::UnlockContainerInstanceAnswer>(answer);
     if (!result.ok()) {
         read.error = result.error();
         return read;
     }
-    std::string currency = "CA";
-    std::int32_t amount = 0;
-    auto parseError = ReadOrParseError("UnlockContainerInstance", *result, [&](const json& r) {
-        const auto granted = r.find("VirtualCurrency");
-        if (granted == r.end())
-            return;
-        if (!granted->is_object())
-            throw ParseFailure{};
-        if (granted->contains("FG")) {
-            amount = ReadInt32(*granted, "FG");
-            currency = "FG";
-        } else if (granted->contains("CA")) {
-            amount = ReadInt32(*granted, "CA");
-            currency = "CA";
+    read.currency = "CA";
+    // Free gold first: a container that grants both reports the gold.
+    for (const char* code : {"FG", "CA"}) {
+        if (const auto it = result->virtualCurrency.find(code);
+            it != result->virtualCurrency.end()) {
+            read.currency = code;
+            read.amount = it->second;
+            break;
         }
-    });
-    if (parseError) {
-        read.error = parseError;
-        return read;
     }
-    read.currency = currency;
-    read.amount = amount;
     return read;
 }
 
 void BackendManager::LoginBonus(CurrencyCallback callback) {
-    Script("LoginBonus", {}, [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
-        if (!answer.ok()) {
-            callback(answer.error(), "", 0);
-            return;
-        }
-        const CurrencyAnswer read = ReadLoginBonusAnswer(*answer);
-        callback(read.error, read.currency, read.amount);
-    });
+    Script(backend::LoginBonusAnswer::kFunctionName, {},
+           [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
+               if (!answer.ok()) {
+                   callback(answer.error(), "", 0);
+                   return;
+               }
+               const CurrencyAnswer read = ReadLoginBonusAnswer(*answer);
+               callback(read.error, read.currency, read.amount);
+           });
 }
 
 BackendManager::CurrencyAnswer BackendManager::ReadLoginBonusAnswer(const ScriptResult& answer) {
     CurrencyAnswer read;
-    // The received date is kept even when the bonus is refused, so it is read before the
-    // common checks turn a refusal into an error.
-    if (!answer.error && answer.functionResult && answer.functionResult->is_object()) {
-        const json& r = *answer.functionResult;
-        const auto prevSec = r.find("prevSec");
-        if (prevSec != r.end()) {
-            if (!prevSec->is_number_integer() || prevSec->get<std::int64_t>() < 0) {
-                read.error = ScriptFailure("LoginBonus: Json parse error.");
-                return read;
-            }
-            LocalDataManager::loginBonusReceivedDate(
-                Util::UnixTimeToUTCDate(prevSec->get<std::uint64_t>()));
-        }
-    }
-    auto result = ReadScriptAnswer("LoginBonus", answer);
+    auto result = ParseScriptAnswer<backend::LoginBonusAnswer>(answer);
     if (!result.ok()) {
         read.error = result.error();
         return read;
     }
-    std::string currency = "CA";
-    std::int32_t balance = 0;
-    auto parseError = ReadOrParseError("LoginBonus", *result, [&](const json& r) {
-        const auto reward = r.find("reward");
-        if (reward == r.end()) {
-            engine::Log::Info("no reward");
-            return;
-        }
-        if (reward->is_object() && reward->contains("VirtualCurrency") &&
-            reward->contains("BalanceChange") && reward->contains("Balance")) {
-            currency = ReadText(*reward, "VirtualCurrency");
-            balance = ReadInt32(*reward, "Balance");
-            engine::Log::Info("reward " + currency + ":" +
-                              std::to_string(ReadInteger(*reward, "BalanceChange")));
-        }
-    });
-    if (parseError) {
-        read.error = parseError;
+    // The received date is kept even when the bonus is refused.
+    if (result->prevSec)
+        LocalDataManager::loginBonusReceivedDate(Util::UnixTimeToUTCDate(*result->prevSec));
+    if (result->error) {
+        read.error = ScriptFailure(std::string(backend::LoginBonusAnswer::kFunctionName) + ":" +
+                                   *result->error);
         return read;
     }
-    read.currency = currency;
-    read.amount = balance;
+    read.currency = "CA";
+    if (LogReward(result->reward)) {
+        read.currency = result->reward->virtualCurrency;
+        read.amount = result->reward->balance;
+    }
     return read;
 }
 
 void BackendManager::GetAdReward(CurrencyCallback callback) {
     const std::string value = std::to_string(CurrentServerTimeStamp());
-    Script("GetAdReward", {{"value", value}, {"hash", Util::Hash(value)}},
+    Script(backend::GetAdRewardAnswer::kFunctionName,
+           {{"value", value}, {"hash", Util::Hash(value)}},
            [callback = std::move(callback)](ClientResult<ScriptResult> answer) {
                if (!answer.ok()) {
                    callback(answer.error(), "", 0);
@@ -934,29 +854,18 @@ BackendManager::CurrencyAnswer BackendManager::ReadAdRewardAnswer(const ScriptRe
     CurrencyAnswer read;
     engine::Log::Info("GetAdReward " + (answer.functionResult ? answer.functionResult->dump()
                                                               : std::string("null")));
-    auto result = ReadScriptAnswer("GetAdReward", answer);
+    auto result = ReadScriptAnswer<backend::GetAdRewardAnswer>(answer);
     if (!result.ok()) {
         read.error = result.error();
         return read;
     }
-    std::string currency = "CA";
-    std::int32_t balance = 0;
-    auto parseError = ReadOrParseError("GetAdReward", *result, [&](const json& r) {
-        const auto reward = r.find("reward");
-        if (reward != r.end() && reward->is_object() && reward->contains("VirtualCurrency") &&
-            reward->contains("Balance")) {
-            currency = ReadText(*reward, "VirtualCurrency");
-            balance = ReadInt32(*reward, "Balance");
-        }
-        if (r.contains("adRewardNextTime"))
-            DataManager::NextAdRewardTime = ReadUnsigned(r, "adRewardNextTime");
-    });
-    if (parseError) {
-        read.error = parseError;
-        return read;
+    read.currency = "CA";
+    if (result->reward) {
+        read.currency = result->reward->virtualCurrency;
+        read.amount = result->reward->balance;
     }
-    read.currency = currency;
-    read.amount = balance;
+    if (result->adRewardNextTime)
+        DataManager::NextAdRewardTime = *result->adRewardNextTime;
     return read;
 }
 

@@ -4,13 +4,19 @@
 // renewal), player data and statistics, and the economy. Every operation is static and returns
 // at once; its callback runs later on the main thread (the engine's dispatcher phase).
 //
-// Script answers are read one way throughout: a script that failed, gave no result, refused
-// ({"error": ...}) or answered in another shape becomes an error whose message starts with the
-// script's name. Backend failures are written back to the backend as "..._error" events.
+// Script answers are read one way throughout, each as its script's answer type of
+// services/backend/api: a script that failed, gave no result, refused ({"error": ...}) or
+// answered in another shape becomes an error whose message starts with the script's name.
+// Backend failures are written back to the backend as "..._error" events.
+//
+// Signed values carry the server's time: the last one the server told (at sign-in, or in a
+// GetTime answer) moved on by the monotonic clock, so a device whose clock is wrong still
+// stamps what the server accepts.
 //
 // The component is kept across scene loads; when it wakes it installs the start-up sign-in
 // (Main::backendLogin) and the profile store's display-name request.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -24,6 +30,7 @@
 
 #include "game/common/DateTime.h"
 #include "game/match/SingletonComponent.h"
+#include "services/backend/api/RecordJson.h"
 #include "services/backend/client/Client.h"
 
 namespace zephurra {
@@ -43,6 +50,10 @@ class BackendManager : public SingletonComponent<BackendManager> {
     using LeaderboardCallback =
         std::function<void(Error error, std::optional<LeaderboardEntries> entries)>;
     using StringMap = std::map<std::string, std::string>;
+    // (error, item id): no error once the item is bought. Also called when nothing was sent
+    // (the item not in the store, no price in cans, no network), with an error saying why.
+    using PurchaseCallback = std::function<void(Error error, const std::string& itemID)>;
+    using SteadyTime = std::chrono::steady_clock::time_point;
 
     // Display name of items granted by the new-player set-up: this prefix and the item id.
     static constexpr const char* kInitialItemPrefix = "初期アイテム";
@@ -72,8 +83,11 @@ class BackendManager : public SingletonComponent<BackendManager> {
     // Later subsystems of the visible start-up, called in this order before the catalog.
     static inline std::function<void()> pushRegistrationHook;
     static inline std::function<void()> advertisingInitHook;
-    // The wall clock (sign-in age, time stamps); tests move it.
+    // The wall clock (sign-in age; time stamps before the server has told its time); tests
+    // move it.
     static inline std::function<DateTime()> nowSource;
+    // The monotonic clock that moves the server's time on; tests move it.
+    static inline std::function<SteadyTime()> steadySource;
     // Sets Main::backendLogin and the profile store's display-name request.
     static void Install();
 
@@ -90,6 +104,7 @@ class BackendManager : public SingletonComponent<BackendManager> {
     // Keeps the loading overlay up on success; the caller hides it.
     static void GetTime(std::function<void()> successCallback);
     static void GetCatalog();
+    // An ISO 8601 text; ignored when it is not one.
     static void SetServerDate(const std::string& text);
     static std::uint64_t CurrentServerTimeStamp();
     static void SendLog(const std::string& eventName, const std::string& errorMessage,
@@ -116,8 +131,7 @@ class BackendManager : public SingletonComponent<BackendManager> {
     static void GetCatalogItems(ErrorCallback callback);
     static void GetStoreItems(std::function<void()> successCallback);
     static void GetUserInventory();
-    static void PurchaseItem(const std::string& itemID,
-                             std::function<void(const std::string& itemID)> successCallback);
+    static void PurchaseItem(const std::string& itemID, PurchaseCallback callback);
     static void PurchaseItemInGold(const std::string& ItemID, std::uint32_t Price,
                                    ErrorCallback callback);
     static void UnlockContainerInstance(const std::string& containerID, CurrencyCallback callback);
@@ -139,13 +153,40 @@ class BackendManager : public SingletonComponent<BackendManager> {
     // Each stores what its operation stores (inventory and equipment; level and experience;
     // the bonus date; the next ad time) and returns what the callback gets.
     static Error ReadInitPlayerAnswer(const backend::ScriptResult& answer);
+    // Only success or the common error reading: "UpdateStats", "UpdateReadOnlyData" and
+    // "PurchaseItemInGold".
+    template <typename Answer>
+    static Error ReadPlainAnswer(const backend::ScriptResult& answer) {
+        auto read = ReadScriptAnswer<Answer>(answer);
+        return read ? Error{} : Error{read.error()};
+    }
     static ExpAnswer ReadUpdateExpAnswer(const backend::ScriptResult& answer);
     static CurrencyAnswer ReadContainerAnswer(const backend::ScriptResult& answer);
     static CurrencyAnswer ReadLoginBonusAnswer(const backend::ScriptResult& answer);
     static CurrencyAnswer ReadAdRewardAnswer(const backend::ScriptResult& answer);
-    // The function result by the common rules, or the error named after the script.
-    static backend::ClientResult<nlohmann::json> ReadScriptAnswer(
-        const std::string& scriptName, const backend::ScriptResult& answer);
+    // The script's answer, refusals included, or the error named after the script (it failed,
+    // gave no result, or answered in another shape).
+    template <typename Answer>
+    static backend::ClientResult<Answer> ParseScriptAnswer(const backend::ScriptResult& answer) {
+        const std::string name = Answer::kFunctionName;
+        // A failed run carries no result; its error says more than the missing result would.
+        if (answer.error)
+            return ScriptFailure(name + ":" + answer.error->name);
+        if (!answer.functionResult || answer.functionResult->is_null())
+            return ScriptFailure(name + ": FunctionResult is null");
+        auto read = backend::FromJson<Answer>(*answer.functionResult);
+        if (!read)
+            return ScriptFailure(name + ": Json parse error.");
+        return std::move(*read);
+    }
+    // The same with a refusal as the error "<script>:<refusal>".
+    template <typename Answer>
+    static backend::ClientResult<Answer> ReadScriptAnswer(const backend::ScriptResult& answer) {
+        auto read = ParseScriptAnswer<Answer>(answer);
+        if (read && read->error)
+            return ScriptFailure(std::string(Answer::kFunctionName) + ":" + *read->error);
+        return read;
+    }
     // An error raised by the game itself (no service code), message as given.
     static backend::ClientError ScriptFailure(const std::string& message);
     // The message of a backend error's log event: its report, "_" and the code's name.
@@ -159,20 +200,27 @@ class BackendManager : public SingletonComponent<BackendManager> {
 
   private:
     static DateTime Now();
+    static SteadyTime SteadyNow();
+    // The server's time at this moment of the monotonic clock.
+    static void TakeServerTime(DateTime serverTime);
     static void Script(const std::string& name, StringMap parameters,
                        std::function<void(backend::ClientResult<backend::ScriptResult>)> done);
     // A script whose answer carries nothing to read beyond success or the common error reading;
     // with askLoginOnAuthError a not-authenticated or banned answer goes to IsNeedLogin instead.
-    static void ScriptWithoutResult(const std::string& name, StringMap parameters,
-                                    bool askLoginOnAuthError, ErrorCallback callback);
+    template <typename Answer>
+    static void ScriptWithoutResult(StringMap parameters, bool askLoginOnAuthError,
+                                    ErrorCallback callback);
     static void ShowRetryableError(const std::string& message, bool transparentBG,
                                    std::function<void(bool)> onClose);
     static std::string ErrorText(const backend::ClientError& error);
     static void FillProfileStore(const backend::LoginResult& result);
     static void HandRoomCredentials(const std::string& token);
 
+    // The server's time as last told, and the monotonic time at which it was told; until the
+    // server has told it, the stamp is the device's clock.
+    static inline bool serverDateKnown = false;
     static inline DateTime lastServerDate = std::chrono::system_clock::now();
-    static inline DateTime lastReceivedTime = lastServerDate;
+    static inline SteadyTime lastReceivedTime = std::chrono::steady_clock::now();
 };
 
 }  // namespace zephurra

@@ -1,22 +1,14 @@
 #include "game/progression/DataManager.h"
 
 #include <algorithm>
-#include <charconv>
-#include <string_view>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "services/backend/api/ExperienceTable.h"
 
 namespace zephurra {
 
 namespace {
-
-const std::vector<std::int32_t> kDefaultExpTable = {
-    0,     20,     60,     120,    200,    300,    420,    560,    720,    900,
-    1110,  1350,   1630,   1950,   2310,   2710,   3160,   3660,   4260,   4960,
-    5760,  6660,   7660,   8810,   10110,  11610,  13310,  15310,  17610,  20310,
-    23410, 27010,  31110,  35810,  41110,  47210,  54110,  61910,  70610,  80410,
-    91310, 103410, 116710, 131410, 147510, 165410, 185110, 206810, 230510, 256510};
 
 constexpr const char* kOtherPerkSlot = "otherPerkSlot";
 
@@ -24,20 +16,6 @@ constexpr const char* kOtherPerkSlot = "otherPerkSlot";
 // and is taken as 0 rather than wrapped into an enormous number.
 std::uint64_t Widen(std::int32_t value) {
     return value < 0 ? 0 : static_cast<std::uint64_t>(value);
-}
-
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos)
-        return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    if (text.front() == '+')
-        text.remove_prefix(1);
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
 }
 
 }  // namespace
@@ -53,7 +31,7 @@ std::uint64_t DataManager::TotalGO = 0;
 std::optional<std::vector<backend::StatisticValue>> DataManager::PlayerStatistics;
 std::optional<std::vector<backend::ItemInstance>> DataManager::UserInventory;
 std::optional<DataManager::ReadOnlyData> DataManager::UserReadOnlyData;
-std::vector<std::int32_t> DataManager::expTable = kDefaultExpTable;
+std::vector<std::int32_t> DataManager::expTable = backend::ExperienceTable::Default();
 std::optional<DataManager::StringMap> DataManager::TitleData;
 std::optional<std::vector<backend::TitleNewsItem>> DataManager::TitleNews;
 std::optional<DataManager::CurrencyMap> DataManager::UserVirtualCurrency;
@@ -102,23 +80,12 @@ float DataManager::rankPercent() {
 }
 
 std::int32_t DataManager::GetLevel(std::uint64_t experience) {
-    std::int32_t level = 1;
-    for (std::size_t k = 0; k < expTable.size(); ++k) {
-        const std::int32_t start = expTable[k];
-        if (start > 0 && static_cast<std::uint64_t>(start) > experience)
-            break;
-        level = static_cast<std::int32_t>(k) + 1;
-    }
-    return level;
+    return backend::ExperienceTable::LevelOf(expTable, experience);
 }
 
 std::int32_t DataManager::GetLevelStartExp(std::int32_t level) {
     // A title-data table that failed to parse can be empty; level 1 then starts at nothing.
-    if (expTable.empty())
-        return 0;
-    const std::int64_t last = static_cast<std::int64_t>(expTable.size()) - 1;
-    const std::int64_t index = std::clamp<std::int64_t>(std::int64_t{level} - 1, 0, last);
-    return expTable[static_cast<std::size_t>(index)];
+    return backend::ExperienceTable::LevelStartExp(expTable, level);
 }
 
 void DataManager::SetDisplayName(const std::string& newName) {
@@ -253,25 +220,14 @@ PerkParam& DataManager::Perks() {
 
 void DataManager::SetTitleData(StringMap map) {
     TitleData = std::move(map);
-    const auto it = TitleData->find("expTable");
+    const auto it = TitleData->find(backend::ExperienceTable::kTitleDataKey);
     if (it == TitleData->end())
         return;
-    expTable.clear();
-    std::string_view rest = it->second;
-    while (true) {
-        const auto comma = rest.find(',');
-        const auto piece = rest.substr(0, comma);
-        const auto value = ParseInt32(piece);
-        if (!value.has_value()) {
-            // The entries before the bad piece stay, as the table was read up to there.
-            engine::Log::Warningf("expTable: \"{}\" is not an integer", piece);
-            return;
-        }
-        expTable.push_back(*value);
-        if (comma == std::string_view::npos)
-            return;
-        rest.remove_prefix(comma + 1);
-    }
+    // The entries before a bad piece stay, as the table was read up to there.
+    std::optional<std::string> badPiece;
+    expTable = backend::ExperienceTable::Parse(it->second, &badPiece);
+    if (badPiece)
+        engine::Log::Warningf("expTable: \"{}\" is not an integer", *badPiece);
 }
 
 void DataManager::SetTitleData(const std::string& key, const std::string& value) {
@@ -341,7 +297,7 @@ void DataManager::ResetForTests() {
     PlayerStatistics.reset();
     UserInventory.reset();
     UserReadOnlyData.reset();
-    expTable = kDefaultExpTable;
+    expTable = backend::ExperienceTable::Default();
     TitleData.reset();
     TitleNews.reset();
     UserVirtualCurrency.reset();

@@ -55,19 +55,29 @@ TEST_F(EconomyTest, StoreInventoryAndCanPurchase) {
     ASSERT_TRUE(DataManager::FindStoreItemByID("cat2").has_value());
     EXPECT_FALSE(views_->loadingShown());
 
-    // Not enough cans: the purchase dialog names the reason.
+    // Not enough cans: the purchase dialog names the reason, and the caller hears of it too.
     std::vector<std::string> bought;
-    BackendManager::PurchaseItem("cat2", [&](const std::string& id) { bought.push_back(id); });
+    std::optional<BackendManager::Error> refused;
+    BackendManager::PurchaseItem("cat2", [&](BackendManager::Error e, const std::string& id) {
+        if (e)
+            refused = e;
+        else
+            bought.push_back(id);
+    });
     EXPECT_TRUE(views_->loadingShown());
-    ASSERT_TRUE(StepUntil([&] { return !Dialogs().empty(); }));
+    ASSERT_TRUE(StepUntil([&] { return !Dialogs().empty() && refused.has_value(); }));
     EXPECT_EQ(Dialogs().front()->message, "Purchase unsuccessful.\nNot enough Cans.");
     EXPECT_EQ(Dialogs().front()->yesText, "OK");
     EXPECT_TRUE(Dialogs().front()->transparentBG);
     EXPECT_FALSE(static_cast<bool>(Dialogs().front()->callback));
+    EXPECT_EQ((*refused)->name, "InsufficientFunds");
     EXPECT_TRUE(bought.empty());
 
     Grant("CA", 1200);
-    BackendManager::PurchaseItem("cat2", [&](const std::string& id) { bought.push_back(id); });
+    BackendManager::PurchaseItem("cat2", [&](BackendManager::Error e, const std::string& id) {
+        EXPECT_FALSE(e.has_value());
+        bought.push_back(id);
+    });
     ASSERT_TRUE(StepUntil([&] { return !bought.empty(); }));
     EXPECT_EQ(bought, std::vector<std::string>{"cat2"});
 
@@ -83,17 +93,21 @@ TEST_F(EconomyTest, StoreInventoryAndCanPurchase) {
     EXPECT_EQ(DataManager::GetVC("CA"), 0);
 }
 
-TEST_F(EconomyTest, CanPurchaseSendsNothingWithoutACanPriceOrANetwork) {
+TEST_F(EconomyTest, CanPurchaseSendsNothingWithoutACanPriceOrANetworkButAnswers) {
     LoadStore();
     views_->ClearRequests();
-    bool called = false;
+    // Each path that sends nothing still answers its caller, with the item and a reason.
+    std::vector<std::pair<std::string, std::string>> answers;
+    const auto record = [&](BackendManager::Error e, const std::string& id) {
+        answers.emplace_back(id, e ? e->message : "");
+    };
     // "otherPerkSlot" is sold for gold only; "nothing" is not in the store.
-    BackendManager::PurchaseItem("otherPerkSlot", [&](const std::string&) { called = true; });
-    BackendManager::PurchaseItem("nothing", [&](const std::string&) { called = true; });
+    BackendManager::PurchaseItem("otherPerkSlot", record);
+    BackendManager::PurchaseItem("nothing", record);
     EXPECT_TRUE(views_->requests().empty());
 
     platform::Reachability::SetOverride(false);
-    BackendManager::PurchaseItem("cat2", [&](const std::string&) { called = true; });
+    BackendManager::PurchaseItem("cat2", record);
     ASSERT_EQ(Dialogs().size(), 1u);
     EXPECT_EQ(Dialogs().front()->message,
               "Unable to detect a connection,\nplease check your network.");
@@ -101,7 +115,13 @@ TEST_F(EconomyTest, CanPurchaseSendsNothingWithoutACanPriceOrANetwork) {
     EXPECT_EQ(Count(Kind::ShowLoading), 0);
     for (int i = 0; i < 10; ++i)
         engine_->Step(1.0f / 30.0f);
-    EXPECT_FALSE(called);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].first, "otherPerkSlot");
+    EXPECT_NE(answers[0].second, "");
+    EXPECT_EQ(answers[1].first, "nothing");
+    EXPECT_NE(answers[1].second, "");
+    EXPECT_EQ(answers[2].first, "cat2");
+    EXPECT_NE(answers[2].second, "");
 }
 
 TEST_F(EconomyTest, GoldPurchaseRefusalsAndSuccess) {
@@ -187,8 +207,8 @@ TEST_F(EconomyTest, AdRewardIsSignedAndMovesTheNextTime) {
                 static_cast<double>(std::time(nullptr) + 3600), 5.0);
 
     // Two seconds later (a new stamp, so not a replay) it is too early for the next one.
-    BackendManager::nowSource = [] {
-        return std::chrono::system_clock::now() + std::chrono::seconds(2);
+    BackendManager::steadySource = [] {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(2);
     };
     paid = {};
     BackendManager::GetAdReward(Into(paid));
@@ -209,19 +229,19 @@ TEST_F(EconomyTest, CurrencyAnswerReadings) {
     const Case cases[] = {
         {"container with both reports FG",
          BackendManager::ReadContainerAnswer,
-         {{"VirtualCurrency", {{"CA", 300}, {"FG", 30}}}},
+         {{"UnlockedItemInstanceId", "box"}, {"VirtualCurrency", {{"CA", 300}, {"FG", 30}}}},
          "FG",
          30,
          ""},
         {"container without currency",
          BackendManager::ReadContainerAnswer,
-         {{"GrantedItems", json::array()}},
+         {{"UnlockedItemInstanceId", "box"}, {"GrantedItems", json::array()}},
          "CA",
          0,
          ""},
         {"container currency not an object",
          BackendManager::ReadContainerAnswer,
-         {{"VirtualCurrency", 3}},
+         {{"UnlockedItemInstanceId", "box"}, {"VirtualCurrency", 3}},
          "",
          0,
          "UnlockContainerInstance: Json parse error."},

@@ -117,14 +117,43 @@ TEST_F(PlayerDataTest, UpdateExpAnswerReadings) {
     EXPECT_EQ(DataManager::TitleData->at("andVer"), "1.2.0");
     EXPECT_FALSE(DataManager::TitleData->contains("iosVer"));
 
-    // A missing "rank" fails the read; what was read before it stays.
+    // A missing "rank" fails the read, and nothing of the half answer is taken: level and
+    // experience stay in step.
     answer.functionResult = json{{"newLv", 4}, {"newExp", 130}};
     read = BackendManager::ReadUpdateExpAnswer(answer);
     ASSERT_TRUE(read.error.has_value());
     EXPECT_EQ(read.error->message, "UpdateExp: Json parse error.");
     EXPECT_EQ(read.currency, "");
-    EXPECT_EQ(DataManager::lv, 4u);
-    EXPECT_EQ(DataManager::exp(), 130u);
+    EXPECT_EQ(DataManager::lv, 3u);
+    EXPECT_EQ(DataManager::exp(), 70u);
+}
+
+TEST_F(PlayerDataTest, SignedValuesCarryTheServersTimeWhateverTheDeviceClockSays) {
+    // A device clock 15 minutes slow at sign-in, then set 15 minutes fast: beyond the
+    // server's 600 s either way, yet every signed call is accepted.
+    BackendManager::nowSource = [] {
+        return std::chrono::system_clock::now() - std::chrono::minutes(15);
+    };
+    ASSERT_TRUE(SignIn());
+    std::optional<BackendManager::Error> error;
+    BackendManager::UpdateStats("0,1,0,0,1,1,15000000,3400000,600",
+                                [&](BackendManager::Error e) { error = e; });
+    ASSERT_TRUE(StepUntil([&] { return error.has_value(); }));
+    EXPECT_FALSE(error->has_value()) << (*error)->message;
+
+    BackendManager::nowSource = [] {
+        return std::chrono::system_clock::now() + std::chrono::minutes(15);
+    };
+    // A second later by the monotonic clock, so the value is not a replay of the first.
+    BackendManager::steadySource = [] {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    };
+    error.reset();
+    BackendManager::UpdateStats("0,0,1,0,0,1,15000000,3400000,600",
+                                [&](BackendManager::Error e) { error = e; });
+    ASSERT_TRUE(StepUntil([&] { return error.has_value(); }));
+    EXPECT_FALSE(error->has_value()) << (*error)->message;
+    EXPECT_EQ(Statistics()["play"], 2);
 }
 
 TEST_F(PlayerDataTest, UpdateExpWithAnExpiredSessionRenewsTheSignInSilently) {

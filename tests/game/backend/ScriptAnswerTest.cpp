@@ -7,6 +7,14 @@ namespace {
 
 using nlohmann::json;
 
+// An answer type like the scripts' own, under a short name.
+struct X : backend::UpdateReadOnlyDataAnswer {
+    static constexpr const char* kFunctionName = "X";
+};
+void from_json(const json& j, X& x) {
+    from_json(j, static_cast<backend::UpdateReadOnlyDataAnswer&>(x));
+}
+
 TEST(ScriptAnswer, CommonReadingNamesTheScript) {
     backend::ScriptResult none;
     backend::ScriptResult failed;
@@ -23,7 +31,7 @@ TEST(ScriptAnswer, CommonReadingNamesTheScript) {
                  {&failed, "X:CloudScriptNotFound"},
                  {&refused, "X:Short of gold"}};
     for (const auto& c : cases) {
-        const auto read = BackendManager::ReadScriptAnswer("X", *c.answer);
+        const auto read = BackendManager::ReadScriptAnswer<X>(*c.answer);
         ASSERT_FALSE(read.ok()) << c.message;
         EXPECT_EQ(read.error().message, c.message);
         // Never a code that would ask for a new sign-in.
@@ -31,9 +39,12 @@ TEST(ScriptAnswer, CommonReadingNamesTheScript) {
     }
     backend::ScriptResult fine;
     fine.functionResult = json{{"updated", json::array({"gun"})}};
-    const auto read = BackendManager::ReadScriptAnswer("X", fine);
+    const auto read = BackendManager::ReadScriptAnswer<X>(fine);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ((*read)["updated"][0], "gun");
+    EXPECT_EQ(read->updated, std::vector<std::string>{"gun"});
+    // A field under another name is an answer of another shape.
+    fine.functionResult = json{{"updated", "gun"}};
+    EXPECT_EQ(BackendManager::ReadScriptAnswer<X>(fine).error().message, "X: Json parse error.");
 }
 
 TEST(ScriptAnswer, InitPlayerReading) {
@@ -83,16 +94,21 @@ TEST(ScriptAnswer, LogMessageIsReportUnderscoreName) {
               "scripts NotAuthenticated: expired_NotAuthenticated");
 }
 
-TEST(ServerTimeStamp, FollowsTheDeviceClockFromTheLastServerDate) {
+TEST(ServerTimeStamp, FollowsTheMonotonicClockFromTheLastServerDate) {
     BackendManager::ResetForTests();
     DateTime now = CivilTime{2026, 12, 23, 6, 0, 0}.ToUtc();
+    auto steady = std::chrono::steady_clock::time_point{} + std::chrono::hours(100);
     BackendManager::nowSource = [&] { return now; };
+    BackendManager::steadySource = [&] { return steady; };
     // Without a server date the stamp is the device's UTC time in whole seconds.
     EXPECT_EQ(BackendManager::CurrentServerTimeStamp(), 1798005600u);
-    // A server an hour behind, then 90.5 s on the device.
+    // A server an hour behind, then 90.5 s of real time.
     BackendManager::SetServerDate("2026-12-23T05:00:00Z");
     EXPECT_EQ(BackendManager::CurrentServerTimeStamp(), 1798002000u);
-    now += std::chrono::milliseconds(90500);
+    steady += std::chrono::milliseconds(90500);
+    EXPECT_EQ(BackendManager::CurrentServerTimeStamp(), 1798002090u);
+    // Setting the device's clock (a day back) changes nothing once the server has told.
+    now -= std::chrono::hours(24);
     EXPECT_EQ(BackendManager::CurrentServerTimeStamp(), 1798002090u);
 
     const struct {

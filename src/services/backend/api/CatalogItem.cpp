@@ -59,4 +59,13 @@ void from_json(const nlohmann::json& json, CatalogItem& item) {
         item.bundle = json.at("bundle").get<CatalogItemBundle>();
 }
 
+void to_json(nlohmann::json& json, const CatalogAnswer& answer) {
+    json = {{"catalog", answer.catalog}};
+}
+
+void from_json(const nlohmann::json& json, CatalogAnswer& answer) {
+    RequireObject(json, "catalog answer");
+    answer.catalog = Field(json, "catalog").get<std::vector<CatalogItem>>();
+}
+
 }  // namespace backend

@@ -44,11 +44,18 @@ struct CatalogItem {
     bool operator==(const CatalogItem&) const = default;
 };
 
+// GET /v1/catalog.
+struct CatalogAnswer {
+    std::vector<CatalogItem> catalog;
+};
+
 void to_json(nlohmann::json& json, const CatalogItemContainer& container);
 void from_json(const nlohmann::json& json, CatalogItemContainer& container);
 void to_json(nlohmann::json& json, const CatalogItemBundle& bundle);
 void from_json(const nlohmann::json& json, CatalogItemBundle& bundle);
 void to_json(nlohmann::json& json, const CatalogItem& item);
 void from_json(const nlohmann::json& json, CatalogItem& item);
+void to_json(nlohmann::json& json, const CatalogAnswer& answer);
+void from_json(const nlohmann::json& json, CatalogAnswer& answer);
 
 }  // namespace backend

@@ -144,6 +144,23 @@ std::map<std::string, Int> ReadIntMap(const nlohmann::json& json, const char* ke
     return map;
 }
 
+// Request fields the server reads leniently: anything but the expected type counts as absent.
+inline bool IsTrue(const nlohmann::json& json, const char* key) {
+    if (!json.is_object())
+        return false;
+    const auto it = json.find(key);
+    return it != json.end() && it->is_boolean() && it->get<bool>();
+}
+
+inline std::optional<std::string> TextIfGiven(const nlohmann::json& json, const char* key) {
+    if (!json.is_object())
+        return std::nullopt;
+    const auto it = json.find(key);
+    if (it == json.end() || !it->is_string())
+        return std::nullopt;
+    return it->get<std::string>();
+}
+
 template <typename T>
 void WriteOptional(nlohmann::json& json, const char* key, const std::optional<T>& value) {
     if (value.has_value())

@@ -17,4 +17,13 @@ void from_json(const nlohmann::json& json, TitleNewsItem& item) {
     item.timestamp = ReadInt<std::int64_t>(json, "timestamp");
 }
 
+void to_json(nlohmann::json& json, const NewsAnswer& answer) {
+    json = {{"news", answer.news}};
+}
+
+void from_json(const nlohmann::json& json, NewsAnswer& answer) {
+    RequireObject(json, "news answer");
+    answer.news = Field(json, "news").get<std::vector<TitleNewsItem>>();
+}
+
 }  // namespace backend

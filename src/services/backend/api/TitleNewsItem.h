@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace backend {
 
@@ -17,7 +18,14 @@ struct TitleNewsItem {
     bool operator==(const TitleNewsItem&) const = default;
 };
 
+// GET /v1/title/news: newest first.
+struct NewsAnswer {
+    std::vector<TitleNewsItem> news;
+};
+
 void to_json(nlohmann::json& json, const TitleNewsItem& item);
 void from_json(const nlohmann::json& json, TitleNewsItem& item);
+void to_json(nlohmann::json& json, const NewsAnswer& answer);
+void from_json(const nlohmann::json& json, NewsAnswer& answer);
 
 }  // namespace backend

@@ -1,5 +1,6 @@
 #include "services/backend/client/Client.h"
 
+#include "services/backend/api/ErrorAnswer.h"
 #include "services/backend/api/RecordJson.h"
 #include "services/backend/client/BaseUrl.h"
 
@@ -49,16 +50,6 @@ ClientResult<T> ReadRecord(const json& value, const std::string& where) {
     return std::move(*record);
 }
 
-// The record under key of the answer object.
-template <typename T>
-std::function<ClientResult<T>(const json&)> Under(const char* key, std::string where) {
-    return [key, where = std::move(where)](const json& answer) -> ClientResult<T> {
-        if (!answer.is_object() || !json_detail::Has(answer, key))
-            return ClientError::Malformed(where, std::string(key) + ": missing", 200);
-        return ReadRecord<T>(answer.at(key), where);
-    };
-}
-
 template <typename T>
 std::function<ClientResult<T>(const json&)> Whole(std::string where) {
     return [where = std::move(where)](const json& answer) -> ClientResult<T> {
@@ -66,45 +57,44 @@ std::function<ClientResult<T>(const json&)> Whole(std::string where) {
     };
 }
 
-std::function<ClientResult<std::int32_t>(const json&)> IntUnder(const char* key,
-                                                                std::string where) {
-    return [key, where = std::move(where)](const json& answer) -> ClientResult<std::int32_t> {
-        try {
-            json_detail::RequireObject(answer, "answer");
-            return json_detail::ReadInt<std::int32_t>(answer, key);
-        } catch (const std::exception& e) {
-            return ClientError::Malformed(where, e.what(), 200);
-        }
-    };
+// The answer read as Answer, handed on as the member `part` picks from it.
+template <typename Answer, typename Part>
+auto PartOf(std::string where, Part part) {
+    using T = std::decay_t<std::invoke_result_t<Part, Answer&>>;
+    return std::function<ClientResult<T>(const json&)>(
+        [where = std::move(where), part](const json& answer) -> ClientResult<T> {
+            auto read = ReadRecord<Answer>(answer, where);
+            if (!read)
+                return read.error();
+            return std::move(part(*read));
+        });
 }
 
 // An error answer of the service, or a made-up one when the body is not one.
 ClientError ServiceError(const std::string& where, int status, const std::string& text) {
-    const json body = json::parse(text, nullptr, false);
-    const bool shaped = body.is_object() && body.contains("code") &&
-                        body["code"].is_number_integer() && body.contains("error") &&
-                        body["error"].is_string();
-    if (!shaped) {
+    const auto body = FromJson<ErrorAnswer>(json::parse(text, nullptr, false));
+    if (!body) {
         if (status == 429)
             return ClientError::RateLimited(where);
         return ClientError::Malformed(where, "HTTP " + std::to_string(status) + " without an error",
                                       status);
     }
     ClientError error;
-    error.code = body["code"].get<int>();
+    error.code = body->code;
     error.kind = status == 429 || error.code == ClientError::kTooManyRequests
                      ? ClientError::Kind::kRateLimited
                      : ClientError::Kind::kService;
-    error.name = body["error"].get<std::string>();
-    const auto message = body.find("errorMessage");
-    error.message =
-        message != body.end() && message->is_string() ? message->get<std::string>() : "";
-    const auto report = body.find("errorReport");
-    error.report = report != body.end() && report->is_string()
-                       ? report->get<std::string>()
-                       : where + " " + error.name + ": " + error.message;
+    error.name = body->name;
+    error.message = body->message;
+    error.report =
+        !body->report.empty() ? body->report : where + " " + error.name + ": " + error.message;
     error.httpStatus = status;
     return error;
+}
+
+std::function<ClientResult<std::int32_t>(const json&)> Recorded() {
+    return PartOf<EventsRecorded>("POST /v1/events",
+                                  [](EventsRecorded& a) -> std::int32_t& { return a.recorded; });
 }
 
 }  // namespace
@@ -367,11 +357,10 @@ void Client::LoginWithDevice(DeviceLoginRequest request, Callback<LoginResult> c
         auto result = ReadRecord<LoginResult>(answer, where);
         if (!result)
             return result;
-        const auto ticket = answer.find("sessionTicket");
-        if (ticket == answer.end() || !ticket->is_string() || ticket->get<std::string>().empty())
-            return ClientError::Malformed(where, "sessionTicket: missing", 200);
-        // Kept before the callback runs, so calls made from it are already signed in.
-        pool->SetSession(ticket->get<std::string>(), result->playerId);
+        // Kept before the callback runs, so calls made from it are already signed in; the
+        // ticket goes no further than this client.
+        pool->SetSession(std::move(result->sessionTicket), result->playerId);
+        result->sessionTicket.clear();
         return result;
     };
     Send<LoginResult>("POST", "/v1/login/device", json(request), std::move(read),
@@ -379,10 +368,7 @@ void Client::LoginWithDevice(DeviceLoginRequest request, Callback<LoginResult> c
 }
 
 void Client::RequestRoomToken(std::string appId, Callback<RoomTokenResult> callback) {
-    json body = json::object();
-    if (!appId.empty())
-        body["appId"] = std::move(appId);
-    Send<RoomTokenResult>("POST", "/v1/rooms/token", std::move(body),
+    Send<RoomTokenResult>("POST", "/v1/rooms/token", json(RoomTokenRequest{std::move(appId)}),
                           Whole<RoomTokenResult>("POST /v1/rooms/token"), std::move(callback));
 }
 
@@ -398,23 +384,30 @@ void Client::ExecuteScript(ScriptRequest request, Callback<ScriptResult> callbac
 }
 
 void Client::UpdateDisplayName(std::string displayName, Callback<std::string> callback) {
-    Send<std::string>(
-        "POST", "/v1/player/display-name", json{{"displayName", std::move(displayName)}},
-        Under<std::string>("displayName", "POST /v1/player/display-name"), std::move(callback));
+    Send<std::string>("POST", "/v1/player/display-name",
+                      json(DisplayNameChange{std::move(displayName)}),
+                      PartOf<DisplayNameChange>(
+                          "POST /v1/player/display-name",
+                          [](DisplayNameChange& a) -> std::string& { return a.displayName; }),
+                      std::move(callback));
 }
 
 void Client::GetProfile(Callback<PlayerProfile> callback) {
-    Send<PlayerProfile>("GET", "/v1/player/profile", std::nullopt,
-                        Under<PlayerProfile>("profile", "GET /v1/player/profile"),
-                        std::move(callback));
+    Send<PlayerProfile>(
+        "GET", "/v1/player/profile", std::nullopt,
+        PartOf<ProfileAnswer>("GET /v1/player/profile",
+                              [](ProfileAnswer& a) -> PlayerProfile& { return a.profile; }),
+        std::move(callback));
 }
 
 void Client::SetProfileLanguage(std::string language, std::int32_t expectedVersion,
                                 Callback<std::int32_t> callback) {
     Send<std::int32_t>(
         "POST", "/v1/player/profile/language",
-        json{{"language", std::move(language)}, {"expectedVersion", expectedVersion}},
-        IntUnder("version", "POST /v1/player/profile/language"), std::move(callback));
+        json(ProfileLanguageRequest{std::move(language), expectedVersion}),
+        PartOf<ProfileVersion>("POST /v1/player/profile/language",
+                               [](ProfileVersion& a) -> std::int32_t& { return a.version; }),
+        std::move(callback));
 }
 
 void Client::GetUserInventory(Callback<InventoryResult> callback) {
@@ -423,25 +416,19 @@ void Client::GetUserInventory(Callback<InventoryResult> callback) {
 }
 
 void Client::RegisterAndroidPush(std::string deviceToken, Callback<Accepted> callback) {
-    Send<Accepted>(
-        "POST", "/v1/push/android", json{{"deviceToken", std::move(deviceToken)}},
-        [](const json& answer) -> ClientResult<Accepted> {
-            if (!answer.is_object())
-                return ClientError::Malformed("POST /v1/push/android", "not an object", 200);
-            return Accepted{};
-        },
-        std::move(callback));
+    Send<Accepted>("POST", "/v1/push/android",
+                   json(PushRegistrationRequest{std::move(deviceToken)}),
+                   Whole<Accepted>("POST /v1/push/android"), std::move(callback));
 }
 
 void Client::WritePlayerEvent(PlayerEventRequest event, Callback<std::int32_t> callback) {
-    Send<std::int32_t>("POST", "/v1/events", json(event), IntUnder("recorded", "POST /v1/events"),
-                       std::move(callback));
+    Send<std::int32_t>("POST", "/v1/events", json(event), Recorded(), std::move(callback));
 }
 
 void Client::WritePlayerEvents(std::vector<PlayerEventRequest> events,
                                Callback<std::int32_t> callback) {
-    Send<std::int32_t>("POST", "/v1/events", json{{"events", events}},
-                       IntUnder("recorded", "POST /v1/events"), std::move(callback));
+    Send<std::int32_t>("POST", "/v1/events", json(PlayerEventsRequest{std::move(events)}),
+                       Recorded(), std::move(callback));
 }
 
 void Client::GetTitleNews(std::optional<std::uint32_t> count,
@@ -451,13 +438,18 @@ void Client::GetTitleNews(std::optional<std::uint32_t> count,
         path += "?count=" + std::to_string(*count);
     Send<std::vector<TitleNewsItem>>(
         "GET", std::move(path), std::nullopt,
-        Under<std::vector<TitleNewsItem>>("news", "GET /v1/title/news"), std::move(callback));
+        PartOf<NewsAnswer>("GET /v1/title/news",
+                           [](NewsAnswer& a) -> std::vector<TitleNewsItem>& { return a.news; }),
+        std::move(callback));
 }
 
 void Client::GetCatalogItems(Callback<std::vector<CatalogItem>> callback) {
-    Send<std::vector<CatalogItem>>("GET", "/v1/catalog", std::nullopt,
-                                   Under<std::vector<CatalogItem>>("catalog", "GET /v1/catalog"),
-                                   std::move(callback));
+    Send<std::vector<CatalogItem>>(
+        "GET", "/v1/catalog", std::nullopt,
+        PartOf<CatalogAnswer>(
+            "GET /v1/catalog",
+            [](CatalogAnswer& a) -> std::vector<CatalogItem>& { return a.catalog; }),
+        std::move(callback));
 }
 
 void Client::GetStoreItems(std::string storeId, Callback<StoreResult> callback) {

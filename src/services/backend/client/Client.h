@@ -6,35 +6,39 @@
 // at construction (the game's main-thread queue). Each callback gets a ClientResult: the typed
 // answer or a ClientError, never an exception.
 //
-// The device login keeps the session ticket; every later call sends it as a Bearer token. Calls
-// made before a login go out without one and come back with code 1074 from the service.
+// Requests and answers are the types of services/backend/api with their JSON mapping, the same
+// the server writes. The device login keeps the session ticket (and hands the answer on
+// without it); every later call sends it as a Bearer token. Calls made before a login go out
+// without one and come back with code 1074 from the service.
 //
 // Shutdown (also run by the destructor) stops the workers and aborts the requests in flight;
 // from then on no callback runs, including answers already handed to the dispatcher. Call it on
 // the thread that drains the dispatcher so no callback is running at the same time.
 
 #include "services/backend/api/CatalogItem.h"
+#include "services/backend/api/DeviceLoginRequest.h"
+#include "services/backend/api/GoogleReceiptRequest.h"
+#include "services/backend/api/InventoryResult.h"
+#include "services/backend/api/IosReceiptRequest.h"
+#include "services/backend/api/LeaderboardRequest.h"
+#include "services/backend/api/LeaderboardResult.h"
+#include "services/backend/api/LoginResult.h"
+#include "services/backend/api/PlayerEventRequest.h"
+#include "services/backend/api/PlayerProfile.h"
+#include "services/backend/api/PurchaseRequest.h"
+#include "services/backend/api/PurchaseResult.h"
+#include "services/backend/api/PushRegistration.h"
+#include "services/backend/api/ReceiptResult.h"
+#include "services/backend/api/RoomTokenResult.h"
+#include "services/backend/api/ScriptAnswers.h"
+#include "services/backend/api/ScriptRequest.h"
+#include "services/backend/api/ScriptResult.h"
+#include "services/backend/api/ServerTime.h"
+#include "services/backend/api/StoreResult.h"
 #include "services/backend/api/TitleNewsItem.h"
 #include "services/backend/client/ClientResult.h"
 #include "services/backend/client/ClientSettings.h"
-#include "services/backend/client/DeviceLoginRequest.h"
 #include "services/backend/client/Dispatcher.h"
-#include "services/backend/client/GoogleReceiptRequest.h"
-#include "services/backend/client/InventoryResult.h"
-#include "services/backend/client/IosReceiptRequest.h"
-#include "services/backend/client/LeaderboardRequest.h"
-#include "services/backend/client/LeaderboardResult.h"
-#include "services/backend/client/LoginResult.h"
-#include "services/backend/client/PlayerEventRequest.h"
-#include "services/backend/client/PlayerProfile.h"
-#include "services/backend/client/PurchaseRequest.h"
-#include "services/backend/client/PurchaseResult.h"
-#include "services/backend/client/ReceiptResult.h"
-#include "services/backend/client/RoomTokenResult.h"
-#include "services/backend/client/ScriptRequest.h"
-#include "services/backend/client/ScriptResult.h"
-#include "services/backend/client/ServerTime.h"
-#include "services/backend/client/StoreResult.h"
 
 #include <nlohmann/json.hpp>
 

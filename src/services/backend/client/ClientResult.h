@@ -1,6 +1,7 @@
 #pragma once
 // The answer of one backend call: a value or the error, never both.
 
+#include "services/backend/api/PushRegistration.h"
 #include "services/backend/client/ClientError.h"
 
 #include <optional>
@@ -27,8 +28,5 @@ class ClientResult {
     std::optional<T> value_;
     ClientError error_;
 };
-
-// The value of calls whose answer carries nothing.
-struct Accepted {};
 
 }  // namespace backend

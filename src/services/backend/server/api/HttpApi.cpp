@@ -1,5 +1,7 @@
 #include "services/backend/server/api/HttpApi.h"
 
+#include "services/backend/api/ErrorAnswer.h"
+#include "services/backend/api/RecordJson.h"
 #include "services/backend/server/core/ServerLog.h"
 
 #include <fmt/format.h>
@@ -17,11 +19,9 @@ using nlohmann::json;
 
 void WriteError(HttpResponse& response, const std::string& route, const ApiError& error) {
     response.status = error.httpStatus;
-    const json body = {{"code", error.code},
-                       {"error", error.name},
-                       {"errorMessage", error.message},
-                       {"errorReport", route + " " + error.name + ": " + error.message}};
-    response.body = body.dump();
+    response.body = json(ErrorAnswer{error.code, error.name, error.message,
+                                     route + " " + error.name + ": " + error.message})
+                        .dump();
     response.contentType = "application/json";
 }
 
@@ -59,6 +59,24 @@ std::optional<std::int64_t> QueryInRange(const HttpRequest& request, const char*
     if (error != std::errc() || stop != end || text->empty() || value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+template <typename T>
+CoreResult<json> AsJson(CoreResult<T> answer) {
+    if (!answer)
+        return answer.error();
+    return json(*answer);
+}
+
+// The body read as the route's request (refused with the reason the mapping gives), then the
+// core's answer in JSON.
+template <typename Request, typename Call>
+CoreResult<json> WithRequest(const json& body, Call call) {
+    std::string why;
+    auto request = FromJson<Request>(body, &why);
+    if (!request)
+        return ApiError::InvalidParams(why);
+    return AsJson(call(*request));
 }
 
 bool ValidName(const std::string& name) {
@@ -216,11 +234,12 @@ void HttpApi::Routes(const std::string& version) {
 
     add("POST", "/v1/login/device", kWhole, "", "",
         wrap("login_device", Access::kOpen, [this](const auto&, const auto&, const json& body) {
-            return core_.LoginWithDevice(body);
+            return WithRequest<DeviceLoginRequest>(
+                body, [this](const auto& request) { return core_.LoginWithDevice(request); });
         }));
     add("POST", "/v1/rooms/token", kWhole, "", "",
         wrap("rooms_token", Access::kPlayer, [this](const auto&, const auto& player, const json&) {
-            return core_.RoomToken(player);
+            return AsJson(core_.RoomToken(player));
         }));
     add("POST", "/v1/scripts/", kSegment, "", "_",
         wrap("scripts", Access::kTicket,
@@ -231,75 +250,94 @@ void HttpApi::Routes(const std::string& version) {
                      player = who;
                      return byPlayer_.Allow(who);
                  };
-                 return core_.RunScriptWithTicket(ticket, admit, request.routeParameter, body);
+                 std::string why;
+                 const auto script = FromJson<ScriptRequest>(body, &why);
+                 if (!script) {
+                     // A caller still to be authenticated hears of that first.
+                     auto who = core_.Authenticate(ticket);
+                     if (!who)
+                         return CoreResult<json>(who.error());
+                     if (!admit(*who))
+                         return CoreResult<json>(ApiError::TooManyRequests());
+                     return CoreResult<json>(ApiError::InvalidParams(why));
+                 }
+                 return AsJson(
+                     core_.RunScriptWithTicket(ticket, admit, request.routeParameter, *script));
              }));
     add("POST", "/v1/player/display-name", kWhole, "", "",
         wrap("player_display_name", Access::kPlayer,
              [this](const auto&, const auto& player, const json& body) {
-                 return core_.SetDisplayName(player, body);
+                 return WithRequest<DisplayNameChange>(body, [&](const auto& change) {
+                     return core_.SetDisplayName(player, change);
+                 });
              }));
     add("GET", "/v1/player/profile", kWhole, "", "",
         wrap("player_profile", Access::kPlayer,
              [this](const auto&, const auto& player, const json&) {
-                 return core_.GetProfile(player);
+                 return AsJson(core_.GetProfile(player));
              }));
     add("POST", "/v1/player/profile/language", kWhole, "", "",
         wrap("player_profile_language", Access::kPlayer,
              [this](const auto&, const auto& player, const json& body) {
-                 return core_.SetProfileLanguage(player, body);
+                 return WithRequest<ProfileLanguageRequest>(body, [&](const auto& language) {
+                     return core_.SetProfileLanguage(player, language);
+                 });
              }));
     add("GET", "/v1/title/news", kWhole, "", "",
         wrap("title_news", Access::kPlayer,
              [this](const HttpRequest& request, const auto&, const json&) {
-                 return core_.GetNews(QueryInt(request, "count", 10));
+                 return AsJson(core_.GetNews(QueryInt(request, "count", 10)));
              }));
     add("GET", "/v1/catalog", kWhole, "", "",
         wrap("catalog", Access::kPlayer,
-             [this](const auto&, const auto&, const json&) { return core_.GetCatalog(); }));
+             [this](const auto&, const auto&, const json&) { return AsJson(core_.GetCatalog()); }));
     add("GET", "/v1/stores/", kSegment, "", "_-",
         wrap("stores", Access::kPlayer,
              [this](const HttpRequest& request, const auto&, const json&) {
-                 return core_.GetStore(request.routeParameter);
+                 return AsJson(core_.GetStore(request.routeParameter));
              }));
     add("GET", "/v1/player/inventory", kWhole, "", "",
         wrap("player_inventory", Access::kPlayer,
              [this](const auto&, const auto& player, const json&) {
-                 return core_.GetInventory(player);
+                 return AsJson(core_.GetInventory(player));
              }));
     add("POST", "/v1/purchases", kWhole, "", "",
         wrap("purchases", Access::kPlayer,
              [this](const auto&, const auto& player, const json& body) {
-                 return core_.PurchaseItem(player, body);
+                 return WithRequest<PurchaseRequest>(body, [&](const auto& purchase) {
+                     return core_.PurchaseItem(player, purchase);
+                 });
              }));
     add("POST", "/v1/receipts/google", kWhole, "", "",
         wrap("receipts_google", Access::kPlayer,
              [this](const auto&, const auto& player, const json& body) {
-                 return core_.ValidateGoogleReceipt(player, body);
+                 return WithRequest<GoogleReceiptRequest>(body, [&](const auto& receipt) {
+                     return core_.ValidateGoogleReceipt(player, receipt);
+                 });
              }));
     add("POST", "/v1/receipts/ios", kWhole, "", "",
         wrap("receipts_ios", Access::kPlayer,
              [this](const auto&, const auto& player, const json& body) {
-                 return core_.ValidateIosReceipt(player, body);
+                 return WithRequest<IosReceiptRequest>(body, [&](const auto& receipt) {
+                     return core_.ValidateIosReceipt(player, receipt);
+                 });
              }));
     add("GET", "/v1/time", kWhole, "", "",
         wrap("time", Access::kPlayer,
              [this](const auto&, const auto&, const json&) -> CoreResult<json> {
-                 const auto now = core_.Now();
-                 char text[32];
-                 const std::time_t t = static_cast<std::time_t>(now);
-                 std::tm utc{};
-                 gmtime_r(&t, &utc);
-                 std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-                 return json{{"time", text}, {"unixTime", now}};
+                 return json(core_.Time());
              }));
     add("POST", "/v1/events", kWhole, "", "",
         wrap("events", Access::kPlayer, [this](const auto&, const auto& player, const json& body) {
-            return core_.AddEvents(player, body);
+            return WithRequest<PlayerEventsRequest>(
+                body, [&](const auto& events) { return core_.AddEvents(player, events); });
         }));
     add("POST", "/v1/push/android", kWhole, "", "",
         wrap("push_android", Access::kPlayer,
              [this](const auto&, const auto& player, const json& body) {
-                 return core_.RegisterPush(player, "android", body);
+                 return WithRequest<PushRegistrationRequest>(body, [&](const auto& push) {
+                     return core_.RegisterPush(player, "android", push);
+                 });
              }));
     add("GET", "/v1/leaderboards/", kSegment, "/around-player", "_-",
         wrap("leaderboards_around", Access::kPlayer,
@@ -311,7 +349,7 @@ void HttpApi::Routes(const std::string& version) {
                  const auto count = QueryInRange(request, "max", 1, 1, 100);
                  if (!count)
                      return ApiError::InvalidParams("max is a whole number from 1 to 100");
-                 return core_.LeaderboardAround(player, name, *count);
+                 return AsJson(core_.LeaderboardAround(player, name, *count));
              }));
     add("GET", "/v1/leaderboards/", kSegment, "", "_-",
         wrap("leaderboards", Access::kPlayer,
@@ -325,10 +363,13 @@ void HttpApi::Routes(const std::string& version) {
                  if (!start || !count || !past)
                      return ApiError::InvalidParams(
                          "start is a whole number from 0, max from 1 to 100, version from 0");
-                 std::optional<std::uint32_t> version;
+                 LeaderboardRequest board;
+                 board.statisticName = name;
+                 board.startPosition = static_cast<std::uint32_t>(*start);
+                 board.maxResultsCount = static_cast<std::uint32_t>(*count);
                  if (request.Param("version"))
-                     version = static_cast<std::uint32_t>(*past);
-                 return core_.Leaderboard(name, *start, *count, version);
+                     board.version = static_cast<std::uint32_t>(*past);
+                 return AsJson(core_.Leaderboard(board));
              }));
     add("GET", "/healthz", kWhole, "", "",
         [this, version](const HttpRequest&, HttpResponse& response) {

@@ -13,24 +13,26 @@ namespace {
 
 using nlohmann::json;
 
-ApiError FromStore(const StoreError& error, const std::optional<ApiError>& refusal = std::nullopt) {
-    if (error.kind == StoreFailure::kRefused && refusal)
-        return *refusal;
+ApiError FromStore(const StoreError& error) {
     // Database details stay in the server's log, never in an answer.
     ServerLog::Error("store error: " + error.message);
     return ApiError::Internal();
 }
 
 template <typename T>
-CoreResult<T> Lift(Outcome<T> outcome, const std::optional<ApiError>& refusal = std::nullopt) {
+CoreResult<T> Lift(Outcome<T> outcome) {
     if (!outcome)
-        return FromStore(outcome.error(), refusal);
+        return FromStore(outcome.error());
     return std::move(*outcome);
 }
 
-StoreError Refuse(std::optional<ApiError>& slot, ApiError error) {
-    slot = std::move(error);
-    return StoreError{StoreFailure::kRefused, slot->message};
+template <typename T>
+CoreResult<T> Lift(Step<T, ApiError> step) {
+    if (step.refused())
+        return std::move(step.refusal());
+    if (!step)
+        return FromStore(step.error());
+    return std::move(*step);
 }
 
 std::optional<std::string> StringField(const json& object, const char* key) {
@@ -40,13 +42,6 @@ std::optional<std::string> StringField(const json& object, const char* key) {
     if (it == object.end() || !it->is_string())
         return std::nullopt;
     return it->get<std::string>();
-}
-
-bool Wants(const json& info, const char* key) {
-    if (!info.is_object())
-        return false;
-    const auto it = info.find(key);
-    return it != info.end() && it->is_boolean() && it->get<bool>();
 }
 
 // Display names count characters, not bytes, so Japanese names get the same 3 to 12.
@@ -72,13 +67,10 @@ bool WithoutControls(const std::string& text) {
     return true;
 }
 
-json Entries(const std::vector<LeaderboardEntry>& entries) {
-    json list = json::array();
+std::vector<PlayerLeaderboardEntry> Entries(const std::vector<LeaderboardEntry>& entries) {
+    std::vector<PlayerLeaderboardEntry> list;
     for (const auto& entry : entries)
-        list.push_back({{"position", entry.position},
-                        {"displayName", entry.displayName},
-                        {"playerId", entry.playerId},
-                        {"statValue", entry.value}});
+        list.push_back({entry.position, entry.displayName, entry.playerId, entry.value});
     return list;
 }
 
@@ -105,103 +97,86 @@ Outcome<VirtualCurrencyBalances> BackendCore::Balances(StoreTransaction& tx,
     return balances;
 }
 
-Outcome<json> BackendCore::CurrentStatistics(StoreTransaction& tx, const std::string& playerId) {
-    auto all = tx.GetStatistics(playerId);
-    if (!all)
-        return all.error();
-    return CurrentOf(*all);
-}
-
-json BackendCore::CurrentOf(const std::vector<StatisticValue>& all) const {
+std::vector<StatisticValue> BackendCore::CurrentOf(const std::vector<StatisticValue>& all) const {
     const auto now = Now();
-    json list = json::array();
+    std::vector<StatisticValue> list;
     for (const auto& statistic : all)
         if (statistic.version == seasons_.VersionOf(statistic.name, now))
             list.push_back(statistic);
     return list;
 }
 
-CoreResult<json> BackendCore::LoginWithDevice(const json& request) {
-    const auto deviceId = StringField(request, "deviceId");
-    if (!deviceId || deviceId->empty() || deviceId->size() > 200)
+CoreResult<LoginResult> BackendCore::LoginWithDevice(const DeviceLoginRequest& request) {
+    if (request.deviceId.empty() || request.deviceId.size() > 200)
         return ApiError::InvalidParams("deviceId is required");
-    const bool create =
-        !request.contains("createAccount") ||
-        (request["createAccount"].is_boolean() && request["createAccount"].get<bool>());
-    const json info = request.value("infoRequest", json::object());
+    const CombinedInfoRequest& info = request.infoRequest;
     const auto now = Now();
     const std::string ticket = Crypto::RandomHex(32);
     if (ticket.empty())
         return ApiError::Internal();
-    std::optional<ApiError> refusal;
-    auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
-        auto found = tx.FindPlayerByDevice(*deviceId);
+    auto answer = store_.Write([&](StoreTransaction& tx) -> RouteStep<LoginResult> {
+        auto found = tx.FindPlayerByDevice(request.deviceId);
         if (!found)
             return found.error();
         bool created = false;
         if (!found->has_value()) {
-            if (!create)
-                return Refuse(refusal, ApiError::AccountNotFound());
-            auto made = tx.CreatePlayer(Crypto::RandomHex(8), *deviceId, now);
+            if (!request.createAccount)
+                return Refused{ApiError::AccountNotFound()};
+            auto made = tx.CreatePlayer(Crypto::RandomHex(8), request.deviceId, now);
             if (!made)
                 return made.error();
-            found = tx.FindPlayerByDevice(*deviceId);
+            found = tx.FindPlayerByDevice(request.deviceId);
             if (!found || !found->has_value())
                 return StoreError{StoreFailure::kBusy, "account vanished"};
             created = *made;
         }
         const PlayerAccount player = **found;
         if (player.banned)
-            return Refuse(refusal, ApiError::AccountBanned());
-        json result = {{"playerId", player.playerId},
-                       {"sessionTicket", ticket},
-                       {"newlyCreated", created},
-                       {"ticketExpiresAt", now + settings_.ticketLifetimeSeconds}};
-        json combined = json::object();
-        if (Wants(info, "getPlayerProfile")) {
-            combined["playerProfile"] = {{"playerId", player.playerId}};
-            if (player.displayName)
-                combined["playerProfile"]["displayName"] = *player.displayName;
-        }
+            return Refused{ApiError::AccountBanned()};
+        LoginResult result;
+        result.playerId = player.playerId;
+        result.sessionTicket = ticket;
+        result.serverTime = now;
+        result.newlyCreated = created;
+        result.ticketExpiresAt = now + settings_.ticketLifetimeSeconds;
+        CombinedInfo& combined = result.infoResult;
+        if (info.getPlayerProfile)
+            combined.playerProfile = PlayerProfileSummary{player.playerId, player.displayName};
         // The session and the player's parts in one batch; title data then comes from the cache.
         PlayerHoldings::Parts parts;
         parts.addSession = PlayerHoldings::Parts::Session{Crypto::Sha256Hex(ticket),
                                                           now + settings_.ticketLifetimeSeconds};
-        parts.inventory = Wants(info, "getUserInventory");
-        parts.readOnlyData = Wants(info, "getUserReadOnlyData");
-        parts.balances = Wants(info, "getUserVirtualCurrency");
-        parts.allStatistics = Wants(info, "getPlayerStatistics");
+        parts.inventory = info.getUserInventory;
+        parts.readOnlyData = info.getUserReadOnlyData;
+        parts.balances = info.getUserVirtualCurrency;
+        parts.allStatistics = info.getPlayerStatistics;
         auto holdings = tx.ReadHoldings(player.playerId, parts);
         if (!holdings)
             return holdings.error();
-        if (holdings->inventory)
-            combined["userInventory"] = *holdings->inventory;
-        if (holdings->readOnlyData) {
-            combined["userReadOnlyData"] = json::object();
-            for (const auto& [key, record] : *holdings->readOnlyData)
-                combined["userReadOnlyData"][key] = record;
-        }
+        combined.userInventory = std::move(holdings->inventory);
+        if (holdings->readOnlyData)
+            combined.userReadOnlyData.emplace(holdings->readOnlyData->begin(),
+                                              holdings->readOnlyData->end());
         if (holdings->balances) {
             // The client only updates codes it already holds, so every code is always present.
             for (const auto* code : {"GO", "FG", "CA"})
                 holdings->balances->balances.try_emplace(code, 0);
-            combined["userVirtualCurrency"] = *holdings->balances;
+            combined.userVirtualCurrency = std::move(holdings->balances);
         }
         if (holdings->statistics)
-            combined["playerStatistics"] = CurrentOf(*holdings->statistics);
-        if (Wants(info, "getTitleData")) {
+            combined.playerStatistics = CurrentOf(*holdings->statistics);
+        if (info.getTitleData) {
             auto title = tx.GetTitleData();
             if (!title)
                 return title.error();
-            combined["titleData"] = *title;
+            combined.titleData.emplace(title->begin(), title->end());
         }
-        result["infoResult"] = combined;
         return result;
     });
     // Logins create sessions, so they also clear the expired ones now and then.
     if (answer && ++logins_ % 256 == 0)
         Prune();
-    return Lift(std::move(answer), refusal);
+    return Lift(std::move(answer));
 }
 
 bool BackendCore::Healthy() {
@@ -229,29 +204,28 @@ CoreResult<std::int64_t> BackendCore::Prune() {
 CoreResult<std::string> BackendCore::Authenticate(const std::string& ticket) {
     if (ticket.empty())
         return ApiError::NotAuthenticated();
-    std::optional<ApiError> refusal;
     // Every authenticated call pays for this, so it is one statement outside a transaction; with
     // no cache in between, a ban or an expiry holds from the very next call.
-    auto player = store_.ReadStatement(
-        [&](StoreTransaction& tx) { return SessionPlayer(tx, ticket, refusal); });
-    return Lift(std::move(player), refusal);
+    auto player =
+        store_.ReadStatement([&](StoreTransaction& tx) { return SessionPlayer(tx, ticket); });
+    return Lift(std::move(player));
 }
 
-Outcome<std::string> BackendCore::SessionPlayer(StoreTransaction& tx, const std::string& ticket,
-                                                std::optional<ApiError>& refusal) {
+BackendCore::RouteStep<std::string> BackendCore::SessionPlayer(StoreTransaction& tx,
+                                                               const std::string& ticket) {
     if (ticket.empty())
-        return Refuse(refusal, ApiError::NotAuthenticated());
+        return Refused{ApiError::NotAuthenticated()};
     auto owner = tx.FindSessionOwner(Crypto::Sha256Hex(ticket), Now());
     if (!owner)
         return owner.error();
     if (!owner->has_value())
-        return Refuse(refusal, ApiError::NotAuthenticated());
+        return Refused{ApiError::NotAuthenticated()};
     if ((*owner)->banned)
-        return Refuse(refusal, ApiError::AccountBanned());
+        return Refused{ApiError::AccountBanned()};
     return (*owner)->playerId;
 }
 
-CoreResult<json> BackendCore::RoomToken(const std::string& playerId) {
+CoreResult<RoomTokenResult> BackendCore::RoomToken(const std::string& playerId) {
     if (settings_.roomTokenSecret.empty())
         return ApiError::ServiceUnavailable("Room tokens are not configured");
     const auto now = Now();
@@ -263,13 +237,12 @@ CoreResult<json> BackendCore::RoomToken(const std::string& playerId) {
     const std::string token =
         signingInput + "." +
         Crypto::Base64UrlEncode(Crypto::HmacSha256(settings_.roomTokenSecret, signingInput));
-    return json{{"token", token}, {"expiresAt", now + settings_.roomTokenLifetimeSeconds}};
+    return RoomTokenResult{token, now + settings_.roomTokenLifetimeSeconds};
 }
 
-CoreResult<json> BackendCore::SetDisplayName(const std::string& playerId, const json& request) {
-    const auto name = StringField(request, "displayName");
-    if (!name)
-        return ApiError::InvalidParams("displayName is required");
+CoreResult<DisplayNameChange> BackendCore::SetDisplayName(const std::string& playerId,
+                                                          const DisplayNameChange& request) {
+    const std::string* name = &request.displayName;
     const auto length = CountCharacters(*name);
     if (length < 3 || length > 12)
         return ApiError::InvalidParams("A display name has 3 to 12 characters");
@@ -284,76 +257,68 @@ CoreResult<json> BackendCore::SetDisplayName(const std::string& playerId, const 
     }
     if (!*set)
         return ApiError::NameNotAvailable();
-    return json{{"displayName", *name}};
+    return DisplayNameChange{*name};
 }
 
-CoreResult<json> BackendCore::GetProfile(const std::string& playerId) {
+CoreResult<ProfileAnswer> BackendCore::GetProfile(const std::string& playerId) {
     auto player = store_.Read([&](StoreTransaction& tx) { return tx.FindPlayer(playerId); });
     if (!player)
         return FromStore(player.error());
     if (!player->has_value())
         return ApiError::AccountNotFound();
     const auto& account = **player;
-    json profile = {{"playerId", account.playerId},
-                    {"version", account.profileVersion},
-                    {"language", account.language}};
-    if (account.displayName)
-        profile["displayName"] = *account.displayName;
-    return json{{"profile", profile}};
+    return ProfileAnswer{PlayerProfile{account.playerId, account.displayName, account.language,
+                                       static_cast<std::int32_t>(account.profileVersion)}};
 }
 
-CoreResult<json> BackendCore::SetProfileLanguage(const std::string& playerId, const json& request) {
-    const auto language = StringField(request, "language");
-    if (!language || language->empty() || language->size() > 16)
+CoreResult<ProfileVersion> BackendCore::SetProfileLanguage(const std::string& playerId,
+                                                           const ProfileLanguageRequest& request) {
+    const std::string& language = request.language;
+    if (language.empty() || language.size() > 16)
         return ApiError::InvalidParams("language is required");
-    std::int64_t expected = 0;
-    if (request.contains("expectedVersion")) {
-        if (!request["expectedVersion"].is_number_integer())
-            return ApiError::InvalidParams("expectedVersion must be an integer");
-        expected = request["expectedVersion"].get<std::int64_t>();
-    }
-    auto set = store_.Write(
-        [&](StoreTransaction& tx) { return tx.SetLanguage(playerId, *language, expected); });
+    auto set = store_.Write([&](StoreTransaction& tx) {
+        return tx.SetLanguage(playerId, language, request.expectedVersion);
+    });
     if (!set)
         return FromStore(set.error());
     if (!set->has_value())
         return ApiError::ProfileVersionMismatch();
-    return json{{"version", **set}};
+    return ProfileVersion{static_cast<std::int32_t>(**set)};
 }
 
-CoreResult<json> BackendCore::GetNews(std::int64_t count) {
+CoreResult<NewsAnswer> BackendCore::GetNews(std::int64_t count) {
     count = std::clamp<std::int64_t>(count, 1, 100);
     auto news = store_.Read([&](StoreTransaction& tx) { return tx.GetNews(count); });
     if (!news)
         return FromStore(news.error());
-    return json{{"news", *news}};
+    return NewsAnswer{std::move(*news)};
 }
 
-CoreResult<json> BackendCore::GetCatalog() {
+CoreResult<CatalogAnswer> BackendCore::GetCatalog() {
     auto catalog = store_.Read([](StoreTransaction& tx) { return tx.GetCatalog(); });
     if (!catalog)
         return FromStore(catalog.error());
-    return json{{"catalog", *catalog}};
+    return CatalogAnswer{std::move(*catalog)};
 }
 
-CoreResult<json> BackendCore::GetStore(const std::string& storeId) {
+CoreResult<StoreResult> BackendCore::GetStore(const std::string& storeId) {
     auto items = store_.Read([&](StoreTransaction& tx) { return tx.GetStore(storeId); });
     if (!items)
         return FromStore(items.error());
     if (items->empty())
         return ApiError::ItemNotFound("No such store");
-    return json{{"storeId", storeId}, {"store", *items}};
+    return StoreResult{storeId, std::move(*items)};
 }
 
-CoreResult<json> BackendCore::GetInventory(const std::string& playerId) {
-    auto answer = store_.Read([&](StoreTransaction& tx) -> Outcome<json> {
+CoreResult<InventoryResult> BackendCore::GetInventory(const std::string& playerId) {
+    auto answer = store_.Read([&](StoreTransaction& tx) -> Outcome<InventoryResult> {
         auto inventory = tx.GetInventory(playerId);
         if (!inventory)
             return inventory.error();
         auto balances = Balances(tx, playerId);
         if (!balances)
             return balances.error();
-        return json{{"inventory", *inventory}, {"virtualCurrency", *balances}};
+        return InventoryResult{std::move(*inventory), std::move(*balances)};
     });
     return Lift(std::move(answer));
 }
@@ -422,16 +387,14 @@ bool BackendCore::LevelLocked(const StoreItem& offer,
     return boughtGold == 0 && custom["lv"].get<std::int64_t>() > level;
 }
 
-CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const json& request) {
-    const auto storeId = StringField(request, "storeId").value_or("default");
-    const auto itemId = StringField(request, "itemId");
-    const auto currency = StringField(request, "virtualCurrency");
-    if (!itemId || !currency || !request.contains("price") || !request["price"].is_number_integer())
-        return ApiError::InvalidParams("itemId, price and virtualCurrency are required");
-    const auto price = request["price"].get<std::int64_t>();
+CoreResult<PurchaseResult> BackendCore::PurchaseItem(const std::string& playerId,
+                                                     const PurchaseRequest& request) {
+    const std::string& storeId = request.storeId;
+    const std::string* itemId = &request.itemId;
+    const std::string* currency = &request.virtualCurrency;
+    const auto price = request.price;
     const auto now = Now();
-    std::optional<ApiError> refusal;
-    auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
+    auto answer = store_.Write([&](StoreTransaction& tx) -> RouteStep<PurchaseResult> {
         PlayerHoldings::Parts parts;
         parts.inventory = true;
         parts.statistics = {"lv", "totalGO"};
@@ -446,46 +409,45 @@ CoreResult<json> BackendCore::PurchaseItem(const std::string& playerId, const js
             if (candidate.itemId == *itemId)
                 offer = &candidate;
         if (offer == nullptr)
-            return Refuse(refusal, ApiError::ItemNotFound("Not for sale"));
+            return Refused{ApiError::ItemNotFound("Not for sale")};
         const auto priced = offer->virtualCurrencyPrices.find(*currency);
         if (priced == offer->virtualCurrencyPrices.end())
-            return Refuse(refusal, ApiError::InvalidParams("Not sold for that currency"));
+            return Refused{ApiError::InvalidParams("Not sold for that currency")};
         if (static_cast<std::int64_t>(priced->second) != price)
-            return Refuse(refusal, ApiError::InvalidParams("Price mismatch"));
+            return Refused{ApiError::InvalidParams("Price mismatch")};
         auto item = tx.FindCatalogItem(*itemId);
         if (!item)
             return item.error();
         if (!item->has_value())
-            return Refuse(refusal, ApiError::ItemNotFound("Not in the catalog"));
+            return Refused{ApiError::ItemNotFound("Not in the catalog")};
         const auto& inventory = *holdings->inventory;
         if (!(*item)->usageCount)
             for (const auto& owned : inventory)
                 if (owned.itemId == *itemId)
-                    return Refuse(refusal, ApiError::ItemAlreadyOwned());
+                    return Refused{ApiError::ItemAlreadyOwned()};
         if (LevelLocked(*offer, *holdings->statistics))
-            return Refuse(refusal, ApiError::InvalidParams("Level too low"));
+            return Refused{ApiError::InvalidParams("Level too low")};
         auto paid =
             tx.ChangeBalance(playerId, *currency, -static_cast<std::int32_t>(priced->second),
                              "purchase:" + *itemId, now);
         if (!paid)
             return paid.error();
         if (!paid->has_value())
-            return Refuse(refusal, ApiError::InsufficientFunds());
+            return Refused{ApiError::InsufficientFunds()};
         auto granted = GrantItem(tx, playerId, **item, *currency, priced->second, &inventory);
         if (!granted)
             return granted.error();
-        return json{{"items", json::array({*granted})},
-                    {"virtualCurrency", *currency},
-                    {"balance", **paid}};
+        return PurchaseResult{{std::move(*granted)}, *currency, **paid};
     });
-    return Lift(std::move(answer), refusal);
+    return Lift(std::move(answer));
 }
 
-CoreResult<json> BackendCore::ValidateReceipt(const std::string& playerId, const std::string& store,
-                                              const std::string& publicKey,
-                                              const std::string& receiptJson,
-                                              const std::string& signature,
-                                              const std::string& expectedPackage) {
+CoreResult<ReceiptResult> BackendCore::ValidateReceipt(const std::string& playerId,
+                                                       const std::string& store,
+                                                       const std::string& publicKey,
+                                                       const std::string& receiptJson,
+                                                       const std::string& signature,
+                                                       const std::string& expectedPackage) {
     if (publicKey.empty())
         return ApiError::ServiceUnavailable("Receipt validation is not configured");
     if (!Crypto::VerifySha1Rsa(publicKey, receiptJson, signature))
@@ -502,8 +464,7 @@ CoreResult<json> BackendCore::ValidateReceipt(const std::string& playerId, const
                                                 purchase["purchaseState"].get<int>() == 0))
         return ApiError::InvalidReceipt("Purchase is not completed");
     const auto now = Now();
-    std::optional<ApiError> refusal;
-    auto answer = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
+    auto answer = store_.Write([&](StoreTransaction& tx) -> RouteStep<ReceiptResult> {
         auto locked = tx.LockPlayer(playerId);
         if (!locked)
             return locked.error();
@@ -511,22 +472,22 @@ CoreResult<json> BackendCore::ValidateReceipt(const std::string& playerId, const
         if (!item)
             return item.error();
         if (!item->has_value() || (*item)->itemClass != "gold" || !(*item)->bundle)
-            return Refuse(refusal, ApiError::InvalidReceipt("Product is not a gold pack"));
+            return Refused{ApiError::InvalidReceipt("Product is not a gold pack")};
         const auto& bundle = *(*item)->bundle;
         const auto gold = bundle.bundledVirtualCurrencies.find("GO");
         if (gold == bundle.bundledVirtualCurrencies.end())
-            return Refuse(refusal, ApiError::InvalidReceipt("Product is not a gold pack"));
+            return Refused{ApiError::InvalidReceipt("Product is not a gold pack")};
         auto fresh = tx.UseReceipt(store, *token, playerId, *productId, now);
         if (!fresh)
             return fresh.error();
         if (!*fresh)
-            return Refuse(refusal, ApiError::ReceiptAlreadyUsed());
+            return Refused{ApiError::ReceiptAlreadyUsed()};
         auto granted = tx.ChangeBalance(playerId, "GO", static_cast<std::int32_t>(gold->second),
                                         "receipt:" + store + ":" + *productId, now);
         if (!granted)
             return granted.error();
         if (!granted->has_value())
-            return Refuse(refusal, ApiError::InvalidReceipt("Balance limit reached"));
+            return Refused{ApiError::InvalidReceipt("Balance limit reached")};
         // The price in hundredths, from the catalog rather than the client.
         const auto priceIt = (*item)->virtualCurrencyPrices.find("RM");
         const std::int32_t price = priceIt == (*item)->virtualCurrencyPrices.end()
@@ -535,31 +496,22 @@ CoreResult<json> BackendCore::ValidateReceipt(const std::string& playerId, const
         auto total = tx.AddStatistic(playerId, "totalGO", 0, price, now);
         if (!total)
             return total.error();
-        return json{{"productId", *productId},
-                    {"virtualCurrency", "GO"},
-                    {"balanceChange", gold->second},
-                    {"balance", **granted},
-                    {"totalGO", *total}};
+        return ReceiptResult{*productId, "GO", static_cast<std::int32_t>(gold->second), **granted,
+                             *total};
     });
-    return Lift(std::move(answer), refusal);
+    return Lift(std::move(answer));
 }
 
-CoreResult<json> BackendCore::ValidateGoogleReceipt(const std::string& playerId,
-                                                    const json& request) {
-    const auto receipt = StringField(request, "receiptJson");
-    const auto signature = StringField(request, "signature");
-    if (!receipt || !signature)
-        return ApiError::InvalidParams("receiptJson and signature are required");
-    return ValidateReceipt(playerId, "google", settings_.googlePublicKey, *receipt, *signature,
-                           settings_.googlePackageName);
+CoreResult<ReceiptResult> BackendCore::ValidateGoogleReceipt(const std::string& playerId,
+                                                             const GoogleReceiptRequest& request) {
+    return ValidateReceipt(playerId, "google", settings_.googlePublicKey, request.receiptJson,
+                           request.signature, settings_.googlePackageName);
 }
 
-CoreResult<json> BackendCore::ValidateIosReceipt(const std::string& playerId, const json& request) {
+CoreResult<ReceiptResult> BackendCore::ValidateIosReceipt(const std::string& playerId,
+                                                          const IosReceiptRequest& request) {
     // The test store's receipt data: Base64 of {"json": purchase text, "signature": Base64}.
-    const auto data = StringField(request, "receiptData");
-    if (!data)
-        return ApiError::InvalidParams("receiptData is required");
-    const auto decoded = Crypto::Base64Decode(*data);
+    const auto decoded = Crypto::Base64Decode(request.receiptData);
     const json receipt = decoded ? json::parse(*decoded, nullptr, false) : json();
     const auto purchase = StringField(receipt, "json");
     const auto signature = StringField(receipt, "signature");
@@ -569,20 +521,19 @@ CoreResult<json> BackendCore::ValidateIosReceipt(const std::string& playerId, co
                            settings_.iosBundleId);
 }
 
-CoreResult<json> BackendCore::AddEvents(const std::string& playerId, const json& request) {
-    json events = request.contains("events") ? request["events"] : json::array({request});
-    if (!events.is_array() || events.empty() || events.size() > 100)
+CoreResult<EventsRecorded> BackendCore::AddEvents(const std::string& playerId,
+                                                  const PlayerEventsRequest& request) {
+    const auto& events = request.events;
+    if (events.empty() || events.size() > 100)
         return ApiError::InvalidParams("events must be a list of 1 to 100 events");
     std::vector<PlayerEvent> rows;
     for (const auto& event : events) {
-        const auto name = StringField(event, "eventName");
-        if (!name || name->empty() || name->size() > 100)
+        if (event.eventName.empty() || event.eventName.size() > 100)
             return ApiError::InvalidParams("every event needs an eventName");
-        const json body = event.value("body", json::object());
-        const auto text = body.dump();
+        const auto text = event.body.dump();
         if (text.size() > 16384)
             return ApiError::InvalidParams("event body too large");
-        rows.push_back(PlayerEvent{playerId, *name, text, Now()});
+        rows.push_back(PlayerEvent{playerId, event.eventName, text, Now()});
     }
     auto written = store_.Write([&](StoreTransaction& tx) -> Outcome<Done> {
         for (const auto& row : rows) {
@@ -594,48 +545,52 @@ CoreResult<json> BackendCore::AddEvents(const std::string& playerId, const json&
     });
     if (!written)
         return FromStore(written.error());
-    return json{{"recorded", rows.size()}};
+    return EventsRecorded{static_cast<std::int32_t>(rows.size())};
 }
 
-CoreResult<json> BackendCore::RegisterPush(const std::string& playerId, const std::string& platform,
-                                           const json& request) {
-    const auto token = StringField(request, "deviceToken");
-    if (!token || token->empty() || token->size() > 4096)
+CoreResult<Accepted> BackendCore::RegisterPush(const std::string& playerId,
+                                               const std::string& platform,
+                                               const PushRegistrationRequest& request) {
+    const std::string& token = request.deviceToken;
+    if (token.empty() || token.size() > 4096)
         return ApiError::InvalidParams("deviceToken is required");
     auto set = store_.Write(
-        [&](StoreTransaction& tx) { return tx.SetPushToken(playerId, platform, *token, Now()); });
+        [&](StoreTransaction& tx) { return tx.SetPushToken(playerId, platform, token, Now()); });
     if (!set)
         return FromStore(set.error());
-    return json::object();
+    return Accepted{};
 }
 
-CoreResult<json> BackendCore::Leaderboard(const std::string& statistic, std::int64_t start,
-                                          std::int64_t count, std::optional<std::uint32_t> past) {
-    start = std::max<std::int64_t>(start, 0);
-    count = std::clamp<std::int64_t>(count, 1, 100);
-    const auto now = Now();
-    const auto version = past.value_or(seasons_.VersionOf(statistic, now));
-    auto entries = store_.LeaderboardTop(statistic, version, start, count);
+ServerTime BackendCore::Time() const {
+    return ServerTimeAt(Now());
+}
+
+CoreResult<LeaderboardResult> BackendCore::Standings(
+    const std::string& statistic, std::uint32_t version,
+    const Outcome<std::vector<LeaderboardEntry>>& entries) {
     if (!entries)
         return FromStore(entries.error());
-    json answer = {{"leaderboard", Entries(*entries)}, {"version", version}};
+    LeaderboardResult answer{Entries(*entries), version, std::nullopt};
     if (SeasonClock::IsSeasonal(statistic))
-        answer["nextReset"] = seasons_.NextReset(now);
+        answer.nextReset = seasons_.NextReset(Now());
     return answer;
 }
 
-CoreResult<json> BackendCore::LeaderboardAround(const std::string& playerId,
-                                                const std::string& statistic, std::int64_t count) {
+CoreResult<LeaderboardResult> BackendCore::Leaderboard(const LeaderboardRequest& request) {
+    const std::int64_t start = request.startPosition;
+    const std::int64_t count = std::clamp<std::int64_t>(request.maxResultsCount, 1, 100);
+    const auto& statistic = request.statisticName;
+    const auto version = request.version.value_or(seasons_.VersionOf(statistic, Now()));
+    return Standings(statistic, version, store_.LeaderboardTop(statistic, version, start, count));
+}
+
+CoreResult<LeaderboardResult> BackendCore::LeaderboardAround(const std::string& playerId,
+                                                             const std::string& statistic,
+                                                             std::int64_t count) {
     count = std::clamp<std::int64_t>(count, 1, 100);
-    const auto now = Now();
-    const auto version = seasons_.VersionOf(statistic, now);
-    auto entries = store_.LeaderboardAround(statistic, version, playerId, count);
-    if (!entries)
-        return FromStore(entries.error());
-    json answer = {{"leaderboard", Entries(*entries)}, {"version", version}};
-    if (SeasonClock::IsSeasonal(statistic))
-        answer["nextReset"] = seasons_.NextReset(now);
-    return answer;
+    const auto version = seasons_.VersionOf(statistic, Now());
+    return Standings(statistic, version,
+                     store_.LeaderboardAround(statistic, version, playerId, count));
 }
 
 CoreResult<bool> BackendCore::SetBanned(const std::string& playerId, bool banned) {
@@ -653,21 +608,20 @@ CoreResult<std::int32_t> BackendCore::Grant(const std::string& playerId,
     // Any other code would show in every balance from then on.
     if (currency != "GO" && currency != "FG" && currency != "CA")
         return ApiError::InvalidParams("Unknown currency " + currency + ": GO, FG or CA");
-    std::optional<ApiError> refusal;
-    auto granted = store_.Write([&](StoreTransaction& tx) -> Outcome<std::int32_t> {
+    auto granted = store_.Write([&](StoreTransaction& tx) -> RouteStep<std::int32_t> {
         auto locked = tx.LockPlayer(playerId);
         if (!locked)
             return locked.error();
         if (!*locked)
-            return Refuse(refusal, ApiError::AccountNotFound());
+            return Refused{ApiError::AccountNotFound()};
         auto changed = tx.ChangeBalance(playerId, currency, amount, reason, Now());
         if (!changed)
             return changed.error();
         if (!changed->has_value())
-            return Refuse(refusal, ApiError::InsufficientFunds());
+            return Refused{ApiError::InsufficientFunds()};
         return **changed;
     });
-    return Lift(std::move(granted), refusal);
+    return Lift(std::move(granted));
 }
 
 CoreResult<std::string> BackendCore::AddNews(const std::string& title, const std::string& body) {

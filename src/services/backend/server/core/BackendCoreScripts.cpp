@@ -1,6 +1,8 @@
 // The named server scripts the game calls. A refusal is part of the script's answer
-// ({"error": "…"}), never a transport error, because the game reads it from the result.
+// ({"error": "…"}), never a transport error, because the game reads it from the result; it
+// rolls the script's transaction back, so a refused call changes nothing.
 
+#include "services/backend/api/ExperienceTable.h"
 #include "services/backend/server/core/BackendCore.h"
 #include "services/backend/server/core/Crypto.h"
 #include "services/backend/server/core/ServerLog.h"
@@ -33,109 +35,87 @@ std::optional<std::int64_t> ParseInt(const std::string& text) {
     return value;
 }
 
-json Refusal(const std::string& message) {
-    return json{{"error", message}};
-}
-
-const std::vector<std::int64_t>& DefaultExpTable() {
-    static const std::vector<std::int64_t> table = {
-        0,     20,     60,     120,    200,    300,    420,    560,    720,    900,
-        1110,  1350,   1630,   1950,   2310,   2710,   3160,   3660,   4260,   4960,
-        5760,  6660,   7660,   8810,   10110,  11610,  13310,  15310,  17610,  20310,
-        23410, 27010,  31110,  35810,  41110,  47210,  54110,  61910,  70610,  80410,
-        91310, 103410, 116710, 131410, 147510, 165410, 185110, 206810, 230510, 256510};
-    return table;
-}
-
-std::int64_t LevelOf(const std::vector<std::int64_t>& table, std::int64_t exp) {
-    std::int64_t level = 1;
-    for (std::size_t k = 0; k < table.size(); ++k) {
-        if (table[k] > exp)
-            break;
-        level = static_cast<std::int64_t>(k) + 1;
-    }
-    return level;
-}
-
 }  // namespace
 
-void BackendCore::RegisterScripts() {
-    scripts_["InitPlayer"] = [this](StoreTransaction& tx, const std::string& player, const Params&,
-                                    std::optional<ApiError>&) { return InitPlayer(tx, player); };
-    // A signed script runs only once its value and hash pass, and the value is used up.
-    const auto signedScript = [this](auto work) {
-        return [this, work](StoreTransaction& tx, const std::string& player, const Params& params,
-                            std::optional<ApiError>&) -> Outcome<json> {
-            auto refused = CheckSigned(tx, player, params);
-            if (!refused)
-                return refused.error();
-            if (*refused)
-                return Refusal(**refused);
-            return work(tx, player, params);
-        };
-    };
-    scripts_["UpdateStats"] =
-        signedScript([this](StoreTransaction& tx, const std::string& player, const Params& params) {
-            return UpdateStats(tx, player, params.at("value"));
-        });
-    scripts_["UpdateExp"] =
-        signedScript([this](StoreTransaction& tx, const std::string& player, const Params& params) {
-            return UpdateExp(tx, player, params.at("value"));
-        });
-    scripts_["GetAdReward"] =
-        signedScript([this](StoreTransaction& tx, const std::string& player, const Params&) {
-            return GetAdReward(tx, player);
-        });
-    scripts_["UpdateReadOnlyData"] = [this](StoreTransaction& tx, const std::string& player,
-                                            const Params& params, std::optional<ApiError>&) {
-        return UpdateReadOnlyData(tx, player, params);
-    };
-    scripts_["PurchaseItemInGold"] = [this](StoreTransaction& tx, const std::string& player,
-                                            const Params& params, std::optional<ApiError>&) {
-        return PurchaseItemInGold(tx, player, params);
-    };
-    scripts_["UnlockContainerInstance"] = [this](StoreTransaction& tx, const std::string& player,
-                                                 const Params& params, std::optional<ApiError>&) {
-        return UnlockContainerInstance(tx, player, params);
-    };
-    scripts_["LoginBonus"] = [this](StoreTransaction& tx, const std::string& player, const Params&,
-                                    std::optional<ApiError>&) { return LoginBonus(tx, player); };
-    scripts_["CountUpDisconnect"] = [this](StoreTransaction& tx, const std::string& player,
-                                           const Params&, std::optional<ApiError>&) {
-        return CountUpDisconnect(tx, player);
+template <typename Answer, typename Work>
+void BackendCore::Register(Work work) {
+    scripts_[Answer::kFunctionName] = [work](StoreTransaction& tx, const std::string& player,
+                                             const Params& params) -> ScriptStep<json> {
+        ScriptStep<Answer> step = work(tx, player, params);
+        if (step.refused())
+            return Refused{json(step.refusal())};
+        if (!step)
+            return step.error();
+        return json(*step);
     };
 }
 
-CoreResult<json> BackendCore::RunScript(const std::string& playerId, const std::string& name,
-                                        const json& request) {
+// A signed script runs only once its value and hash pass, and the value is used up.
+template <typename Answer, typename Work>
+void BackendCore::RegisterSigned(Work work) {
+    Register<Answer>([this, work](StoreTransaction& tx, const std::string& player,
+                                  const Params& params) -> ScriptStep<Answer> {
+        auto refused = CheckSigned(tx, player, params);
+        if (!refused)
+            return refused.error();
+        if (*refused)
+            return Refused{ScriptRefusal<Answer>(**refused)};
+        return work(tx, player, params);
+    });
+}
+
+void BackendCore::RegisterScripts() {
+    Register<InitPlayerAnswer>([this](StoreTransaction& tx, const std::string& player,
+                                      const Params&) { return InitPlayer(tx, player); });
+    RegisterSigned<UpdateStatsAnswer>(
+        [this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return UpdateStats(tx, player, params.at("value"));
+        });
+    RegisterSigned<UpdateExpAnswer>(
+        [this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return UpdateExp(tx, player, params.at("value"));
+        });
+    RegisterSigned<GetAdRewardAnswer>([this](StoreTransaction& tx, const std::string& player,
+                                             const Params&) { return GetAdReward(tx, player); });
+    Register<UpdateReadOnlyDataAnswer>(
+        [this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return UpdateReadOnlyData(tx, player, params);
+        });
+    Register<PurchaseItemInGoldAnswer>(
+        [this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return PurchaseItemInGold(tx, player, params);
+        });
+    Register<UnlockContainerInstanceAnswer>(
+        [this](StoreTransaction& tx, const std::string& player, const Params& params) {
+            return UnlockContainerInstance(tx, player, params);
+        });
+    Register<LoginBonusAnswer>([this](StoreTransaction& tx, const std::string& player,
+                                      const Params&) { return LoginBonus(tx, player); });
+    Register<CountUpDisconnectAnswer>(
+        [this](StoreTransaction& tx, const std::string& player, const Params&) {
+            return CountUpDisconnect(tx, player);
+        });
+}
+
+CoreResult<ScriptResult> BackendCore::RunScript(const std::string& playerId,
+                                                const std::string& name,
+                                                const ScriptRequest& request) {
     return RunScriptFor(&playerId, {}, nullptr, name, request);
 }
 
-CoreResult<json> BackendCore::RunScriptWithTicket(const std::string& ticket, const Admission& admit,
-                                                  const std::string& name, const json& request) {
+CoreResult<ScriptResult> BackendCore::RunScriptWithTicket(const std::string& ticket,
+                                                          const Admission& admit,
+                                                          const std::string& name,
+                                                          const ScriptRequest& request) {
     return RunScriptFor(nullptr, ticket, &admit, name, request);
 }
 
-CoreResult<json> BackendCore::RunScriptFor(const std::string* playerId, const std::string& ticket,
-                                           const Admission* admit, const std::string& name,
-                                           const json& request) {
+CoreResult<ScriptResult> BackendCore::RunScriptFor(const std::string* playerId,
+                                                   const std::string& ticket,
+                                                   const Admission* admit, const std::string& name,
+                                                   const ScriptRequest& request) {
     const auto script = scripts_.find(name);
-    Params params;
-    std::optional<ApiError> badParams;
-    if (request.is_object() && request.contains("parameters") && !request["parameters"].is_null()) {
-        const auto& given = request["parameters"];
-        if (!given.is_object())
-            badParams = ApiError::InvalidParams("parameters must be an object of strings");
-        else
-            for (const auto& [key, value] : given.items()) {
-                if (!value.is_string()) {
-                    badParams = ApiError::InvalidParams("parameters must be an object of strings");
-                    break;
-                }
-                params[key] = value.get<std::string>();
-            }
-    }
-    if (script == scripts_.end() || badParams) {
+    if (script == scripts_.end()) {
         // A caller still to be authenticated hears of that first, as on every other route.
         if (playerId == nullptr) {
             auto who = Authenticate(ticket);
@@ -144,61 +124,80 @@ CoreResult<json> BackendCore::RunScriptFor(const std::string* playerId, const st
             if (!(*admit)(*who))
                 return ApiError::TooManyRequests();
         }
-        if (script == scripts_.end())
-            return json{
-                {"error", {{"name", "CloudScriptNotFound"}, {"message", "No such script"}}}};
-        return *badParams;
+        return ScriptResult{name, std::nullopt,
+                            ScriptExecutionError{"CloudScriptNotFound", "No such script"}};
     }
     if (playerId == nullptr && ticket.empty())
         return ApiError::NotAuthenticated();
-    const bool record = request.is_object() && request.value("generatePlayStreamEvent", false);
-    std::optional<ApiError> refusal;
+    const Params& params = request.functionParameter;
+    // A refusal of the caller (session, rate) ends the call; a refusal of the script is its
+    // answer. Either rolls the transaction back.
+    struct Ended {
+        std::optional<ApiError> error;
+        json answer;
+    };
     std::optional<bool> admitted;
+    std::string player;
     // A script that reads the player in one batch takes the lock in that batch itself.
-    const bool locksItself = name == "PurchaseItemInGold";
-    auto result = store_.Write([&](StoreTransaction& tx) -> Outcome<json> {
-        std::string player;
+    const bool locksItself = name == PurchaseItemInGoldAnswer::kFunctionName;
+    const auto recordEvent = [&](StoreTransaction& tx, bool refused) {
+        return tx.AddPlayerEvent(
+            PlayerEvent{player, "player_executed_cloudscript",
+                        json{{"FunctionName", name}, {"Refused", refused}}.dump(), Now()});
+    };
+    auto result = store_.Write([&](StoreTransaction& tx) -> Step<json, Ended> {
         if (playerId != nullptr) {
             player = *playerId;
         } else {
-            auto who = SessionPlayer(tx, ticket, refusal);
+            auto who = SessionPlayer(tx, ticket);
+            if (who.refused())
+                return Refused{Ended{who.refusal(), {}}};
             if (!who)
                 return who.error();
             player = std::move(*who);
             // Once, even when the transaction is tried again.
             if (!admitted)
                 admitted = (*admit)(player);
-            if (!*admitted) {
-                refusal = ApiError::TooManyRequests();
-                return StoreError{StoreFailure::kRefused, refusal->message};
-            }
+            if (!*admitted)
+                return Refused{Ended{ApiError::TooManyRequests(), {}}};
         }
         if (!locksItself) {
             auto locked = tx.LockPlayer(player);
             if (!locked)
                 return locked.error();
         }
-        auto answer = script->second(tx, player, params, refusal);
+        auto answer = script->second(tx, player, params);
+        if (answer.refused())
+            return Refused{Ended{std::nullopt, std::move(answer.refusal())}};
         if (!answer)
-            return answer;
-        if (record) {
-            auto logged = tx.AddPlayerEvent(PlayerEvent{
-                player, "player_executed_cloudscript",
-                json{{"FunctionName", name}, {"Refused", answer->contains("error")}}.dump(),
-                Now()});
+            return answer.error();
+        if (request.generatePlayStreamEvent) {
+            auto logged = recordEvent(tx, false);
             if (!logged)
                 return logged.error();
         }
-        return answer;
+        return std::move(*answer);
     });
-    if (!result) {
-        if (result.error().kind == StoreFailure::kRefused && refusal)
-            return *refusal;
-        ServerLog::Error("script " + name + " failed: " + result.error().message);
-        return json{
-            {"error", {{"name", "CloudScriptAPIRequestError"}, {"message", "The script failed"}}}};
+    if (result.refused()) {
+        Ended& ended = result.refusal();
+        if (ended.error)
+            return *ended.error;
+        // The refused call is still in the player's event stream, after the rollback.
+        if (request.generatePlayStreamEvent) {
+            auto logged = store_.Write([&](StoreTransaction& tx) { return recordEvent(tx, true); });
+            if (!logged)
+                ServerLog::Warn("script " + name +
+                                ": event not recorded: " + logged.error().message);
+        }
+        return ScriptResult{name, std::move(ended.answer), std::nullopt};
     }
-    return json{{"result", *result}};
+    if (!result) {
+        ServerLog::Error("script " + name + " failed: " + result.error().message);
+        return ScriptResult{
+            name, std::nullopt,
+            ScriptExecutionError{"CloudScriptAPIRequestError", "The script failed"}};
+    }
+    return ScriptResult{name, std::move(*result), std::nullopt};
 }
 
 Outcome<std::optional<std::string>> BackendCore::CheckSigned(StoreTransaction& tx,
@@ -227,12 +226,13 @@ Outcome<std::optional<std::string>> BackendCore::CheckSigned(StoreTransaction& t
     return Answer();
 }
 
-Outcome<json> BackendCore::InitPlayer(StoreTransaction& tx, const std::string& playerId) {
+BackendCore::ScriptStep<InitPlayerAnswer> BackendCore::InitPlayer(StoreTransaction& tx,
+                                                                  const std::string& playerId) {
     const auto now = Now();
     auto inventory = tx.GetInventory(playerId);
     if (!inventory)
         return inventory.error();
-    json grants = json::array();
+    InitPlayerAnswer answer;
     // Running it again (an account whose set-up was cut short) grants only what is missing.
     for (const auto* itemId : {"gun1", "cat1", "perk1"}) {
         const ItemInstance* owned = nullptr;
@@ -259,10 +259,8 @@ Outcome<json> BackendCore::InitPlayer(StoreTransaction& tx, const std::string& p
                 return made.error();
             granted = *made;
         }
-        grants.push_back({{"ItemId", granted.itemId},
-                          {"ItemInstanceId", granted.itemInstanceId},
-                          {"ItemClass", granted.itemClass},
-                          {"Result", true}});
+        answer.itemGrantResults.push_back(
+            {granted.itemId, granted.itemInstanceId, granted.itemClass, true});
     }
     auto data = tx.GetReadOnlyData(playerId);
     if (!data)
@@ -276,24 +274,27 @@ Outcome<json> BackendCore::InitPlayer(StoreTransaction& tx, const std::string& p
         if (!set)
             return set.error();
     }
-    return json{{"result", {{"ItemGrantResults", grants}}}, {"gun", gun}, {"cat", cat}};
+    answer.gun = gun;
+    answer.cat = cat;
+    return answer;
 }
 
-Outcome<json> BackendCore::UpdateStats(StoreTransaction& tx, const std::string& playerId,
-                                       const std::string& value) {
+BackendCore::ScriptStep<UpdateStatsAnswer> BackendCore::UpdateStats(StoreTransaction& tx,
+                                                                    const std::string& playerId,
+                                                                    const std::string& value) {
     const auto fields = Split(value, ',');
     if (fields.size() != 10)
-        return Refusal("Invalid value");
+        return Refused{ScriptRefusal<UpdateStatsAnswer>("Invalid value")};
     std::vector<std::int64_t> n;
     for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
         const auto parsed = ParseInt(fields[i]);
         if (!parsed || *parsed < 0 || *parsed > std::numeric_limits<std::int32_t>::max())
-            return Refusal("Invalid value");
+            return Refused{ScriptRefusal<UpdateStatsAnswer>("Invalid value")};
         n.push_back(*parsed);
     }
     const auto mode = n[0];
     if (mode > 1 || n[4] > 1 || n[5] != 1 || n[1] > 1000 || n[2] > 1000 || n[3] > 1000)
-        return Refusal("Invalid value");
+        return Refused{ScriptRefusal<UpdateStatsAnswer>("Invalid value")};
     const auto now = Now();
     const std::string prefix = std::to_string(mode);
     const std::vector<std::pair<std::string, std::int64_t>> totals = {
@@ -305,7 +306,8 @@ Outcome<json> BackendCore::UpdateStats(StoreTransaction& tx, const std::string& 
         {prefix + "_win", n[4]},
         {prefix + "_play", n[5]},
         {prefix + "_win_season", n[4]}};
-    json updated = json::object();
+    UpdateStatsAnswer answer;
+    auto& updated = answer.statistics;
     for (const auto& [name, delta] : totals) {
         auto total = tx.AddStatistic(playerId, name, seasons_.VersionOf(name, now),
                                      static_cast<std::int32_t>(delta), now);
@@ -319,37 +321,31 @@ Outcome<json> BackendCore::UpdateStats(StoreTransaction& tx, const std::string& 
         auto set = tx.SetStatistic(playerId, name, 0, static_cast<std::int32_t>(number), now);
         if (!set)
             return set.error();
-        updated[name] = number;
+        updated[name] = static_cast<std::int32_t>(number);
     }
-    return json{{"statistics", updated}};
+    return answer;
 }
 
-Outcome<std::vector<std::int64_t>> BackendCore::ExpTable(StoreTransaction& tx) {
+Outcome<std::vector<std::int32_t>> BackendCore::ExpTable(StoreTransaction& tx) {
     auto title = tx.GetTitleData();
     if (!title)
         return title.error();
-    const auto it = title->find("expTable");
+    const auto it = title->find(ExperienceTable::kTitleDataKey);
     if (it == title->end())
-        return DefaultExpTable();
-    std::vector<std::int64_t> table;
-    for (const auto& piece : Split(it->second, ',')) {
-        const auto parsed = ParseInt(piece);
-        if (!parsed)
-            return DefaultExpTable();
-        table.push_back(*parsed);
-    }
-    return table.empty() ? DefaultExpTable() : table;
+        return ExperienceTable::Default();
+    return ExperienceTable::Parse(it->second);
 }
 
-Outcome<json> BackendCore::UpdateExp(StoreTransaction& tx, const std::string& playerId,
-                                     const std::string& value) {
+BackendCore::ScriptStep<UpdateExpAnswer> BackendCore::UpdateExp(StoreTransaction& tx,
+                                                                const std::string& playerId,
+                                                                const std::string& value) {
     const auto fields = Split(value, ',');
     if (fields.size() != 3)
-        return Refusal("Invalid value");
+        return Refused{ScriptRefusal<UpdateExpAnswer>("Invalid value")};
     const auto result = ParseInt(fields[0]);
     const auto humans = ParseInt(fields[1]);
     if (!result || !humans || *result < -1 || *result > 1 || *humans < 1 || *humans > 6)
-        return Refusal("Invalid value");
+        return Refused{ScriptRefusal<UpdateExpAnswer>("Invalid value")};
     const auto now = Now();
     auto table = ExpTable(tx);
     if (!table)
@@ -358,7 +354,7 @@ Outcome<json> BackendCore::UpdateExp(StoreTransaction& tx, const std::string& pl
     auto rank = tx.GetStatistic(playerId, "rank", 0);
     if (!exp || !rank)
         return (!exp ? exp.error() : rank.error());
-    const std::int64_t oldExp = exp->value_or(0);
+    const std::int64_t oldExp = std::max<std::int32_t>(exp->value_or(0), 0);
     const std::int64_t oldRank = rank->value_or(0);
     const std::int64_t base = *result == 1    ? settings_.expWinBase
                               : *result == -1 ? settings_.expLossBase
@@ -371,8 +367,10 @@ Outcome<json> BackendCore::UpdateExp(StoreTransaction& tx, const std::string& pl
                                          std::numeric_limits<std::int32_t>::max());
     else if (*result == -1)
         newRank = std::max<std::int64_t>(oldRank - settings_.rankLoss, 0);
-    const auto oldLevel = LevelOf(*table, oldExp);
-    const auto newLevel = LevelOf(*table, newExp);
+    const std::int64_t oldLevel =
+        ExperienceTable::LevelOf(*table, static_cast<std::uint64_t>(oldExp));
+    const std::int64_t newLevel =
+        ExperienceTable::LevelOf(*table, static_cast<std::uint64_t>(newExp));
     for (const auto& [name, number] : {std::pair<const char*, std::int64_t>{"exp", newExp},
                                        {"lv", newLevel},
                                        {"rank", newRank}}) {
@@ -380,7 +378,10 @@ Outcome<json> BackendCore::UpdateExp(StoreTransaction& tx, const std::string& pl
         if (!set)
             return set.error();
     }
-    json answer = {{"newLv", newLevel}, {"newExp", newExp}, {"rank", newRank}};
+    UpdateExpAnswer answer;
+    answer.newLv = static_cast<std::uint32_t>(newLevel);
+    answer.newExp = static_cast<std::uint32_t>(newExp);
+    answer.rank = static_cast<std::int32_t>(newRank);
     if (newLevel > oldLevel && settings_.levelUpReward > 0) {
         const auto change =
             static_cast<std::int32_t>(settings_.levelUpReward * (newLevel - oldLevel));
@@ -389,23 +390,22 @@ Outcome<json> BackendCore::UpdateExp(StoreTransaction& tx, const std::string& pl
         if (!paid)
             return paid.error();
         if (paid->has_value())
-            answer["reward"] = {{"VirtualCurrency", settings_.levelUpCurrency},
-                                {"BalanceChange", change},
-                                {"Balance", **paid}};
+            answer.reward = CurrencyReward{settings_.levelUpCurrency, change, **paid};
     }
     auto title = tx.GetTitleData();
     if (!title)
         return title.error();
-    for (const auto* key : {"andVer", "iosVer"})
-        if (auto it = title->find(key); it != title->end())
-            answer[key] = it->second;
+    if (auto it = title->find("andVer"); it != title->end())
+        answer.andVer = it->second;
+    if (auto it = title->find("iosVer"); it != title->end())
+        answer.iosVer = it->second;
     return answer;
 }
 
-Outcome<json> BackendCore::UpdateReadOnlyData(StoreTransaction& tx, const std::string& playerId,
-                                              const Params& params) {
+BackendCore::ScriptStep<UpdateReadOnlyDataAnswer> BackendCore::UpdateReadOnlyData(
+    StoreTransaction& tx, const std::string& playerId, const Params& params) {
     if (params.empty())
-        return Refusal("Nothing to update");
+        return Refused{ScriptRefusal<UpdateReadOnlyDataAnswer>("Nothing to update")};
     auto inventory = tx.GetInventory(playerId);
     if (!inventory)
         return inventory.error();
@@ -422,42 +422,38 @@ Outcome<json> BackendCore::UpdateReadOnlyData(StoreTransaction& tx, const std::s
     for (const auto& [key, value] : params) {
         if (key == "gun" || key == "cat") {
             if (!owns(value, key))
-                return Refusal("Item not owned: " + key);
+                return Refused{ScriptRefusal<UpdateReadOnlyDataAnswer>("Item not owned: " + key)};
         } else if (key == "deco") {
             if (!value.empty() && !owns(value, key))
-                return Refusal("Item not owned: " + key);
+                return Refused{ScriptRefusal<UpdateReadOnlyDataAnswer>("Item not owned: " + key)};
         } else if (key == "perks") {
             if (value.size() > (secondSlot ? 2u : 1u))
-                return Refusal("Too many perks");
+                return Refused{ScriptRefusal<UpdateReadOnlyDataAnswer>("Too many perks")};
             for (const char digit : value)
                 if (digit < '1' || digit > '7' || !owns(std::string("perk") + digit, "perk"))
-                    return Refusal("Item not owned: perks");
+                    return Refused{
+                        ScriptRefusal<UpdateReadOnlyDataAnswer>("Item not owned: perks")};
         } else {
-            return Refusal("Key not writable: " + key);
+            return Refused{ScriptRefusal<UpdateReadOnlyDataAnswer>("Key not writable: " + key)};
         }
     }
     const auto now = Now();
-    json written = json::array();
+    UpdateReadOnlyDataAnswer answer;
     for (const auto& [key, value] : params) {
         auto set = tx.SetReadOnlyData(playerId, key, value, now);
         if (!set)
             return set.error();
-        written.push_back(key);
+        answer.updated.push_back(key);
     }
-    return json{{"updated", written}};
+    return answer;
 }
 
-Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::string& playerId,
-                                              const Params& params) {
+BackendCore::ScriptStep<PurchaseItemInGoldAnswer> BackendCore::PurchaseItemInGold(
+    StoreTransaction& tx, const std::string& playerId, const Params& params) {
     const auto itemIt = params.find("ItemId");
     const auto priceIt = params.find("Price");
-    // RunScript leaves the player lock to this script.
-    if (itemIt == params.end() || priceIt == params.end()) {
-        auto locked = tx.LockPlayer(playerId);
-        if (!locked)
-            return locked.error();
-        return Refusal("Missing parameters");
-    }
+    if (itemIt == params.end() || priceIt == params.end())
+        return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Missing parameters")};
     const auto price = ParseInt(priceIt->second);
     // Everything the checks below read, in one batch; it also makes the cached store and catalog
     // reads free.
@@ -473,32 +469,33 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
         return found.error();
     const auto& offer = *found;
     if (!offer || !offer->virtualCurrencyPrices.contains("GO"))
-        return Refusal("Not for sale");
+        return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Not for sale")};
     const std::int64_t cost = offer->virtualCurrencyPrices.at("GO");
     // The store's own price decides; a client that shows another price is refused.
     if (!price || *price != cost)
-        return Refusal("Price mismatch");
+        return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Price mismatch")};
     auto item = tx.FindCatalogItem(itemIt->second);
     if (!item)
         return item.error();
     if (!item->has_value())
-        return Refusal("Not for sale");
+        return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Not for sale")};
     const auto& inventory = *holdings->inventory;
     if (!(*item)->usageCount)
         for (const auto& owned : inventory)
             if (owned.itemId == itemIt->second)
-                return Refusal("Already owned");
+                return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Already owned")};
     if (LevelLocked(*offer, *holdings->statistics))
-        return Refusal("Level too low");
+        return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Level too low")};
     auto& balances = holdings->balances->balances;
     const std::int64_t free = balances["FG"];
     const std::int64_t bought = balances["GO"];
     if (free + bought < cost)
-        return Refusal("Short of gold");
+        return Refused{ScriptRefusal<PurchaseItemInGoldAnswer>("Short of gold")};
     const auto now = Now();
     const std::int64_t fromFree = std::min(free, cost);
     const std::int64_t fromBought = cost - fromFree;
-    json after = {{"FG", free}, {"GO", bought}};
+    std::map<std::string, std::int32_t> after = {{"FG", static_cast<std::int32_t>(free)},
+                                                 {"GO", static_cast<std::int32_t>(bought)}};
     for (const auto& [code, amount] :
          {std::pair<const char*, std::int64_t>{"FG", fromFree}, {"GO", fromBought}}) {
         if (amount == 0)
@@ -515,35 +512,33 @@ Outcome<json> BackendCore::PurchaseItemInGold(StoreTransaction& tx, const std::s
         GrantItem(tx, playerId, **item, "GO", static_cast<std::uint32_t>(cost), &inventory);
     if (!granted)
         return granted.error();
-    return json{{"ItemId", granted->itemId},
-                {"ItemInstanceId", granted->itemInstanceId},
-                {"Price", cost},
-                {"VirtualCurrency", after}};
+    return PurchaseItemInGoldAnswer{std::nullopt, granted->itemId, granted->itemInstanceId,
+                                    static_cast<std::uint32_t>(cost), std::move(after)};
 }
 
-Outcome<json> BackendCore::UnlockContainerInstance(StoreTransaction& tx,
-                                                   const std::string& playerId,
-                                                   const Params& params) {
+BackendCore::ScriptStep<UnlockContainerInstanceAnswer> BackendCore::UnlockContainerInstance(
+    StoreTransaction& tx, const std::string& playerId, const Params& params) {
     const auto id = params.find("containerID");
     if (id == params.end())
-        return Refusal("Missing containerID");
+        return Refused{ScriptRefusal<UnlockContainerInstanceAnswer>("Missing containerID")};
     auto instance = tx.FindItemInstance(playerId, id->second);
     if (!instance)
         return instance.error();
     if (!instance->has_value())
-        return Refusal("Container not found");
+        return Refused{ScriptRefusal<UnlockContainerInstanceAnswer>("Container not found")};
     auto item = tx.FindCatalogItem((*instance)->itemId);
     if (!item)
         return item.error();
     if (!item->has_value() || !(*item)->container)
-        return Refusal("Not a container");
+        return Refused{ScriptRefusal<UnlockContainerInstanceAnswer>("Not a container")};
     const auto now = Now();
     auto removed = tx.RemoveItem(playerId, id->second);
     if (!removed)
         return removed.error();
     if (!*removed)
-        return Refusal("Container not found");
-    json items = json::array();
+        return Refused{ScriptRefusal<UnlockContainerInstanceAnswer>("Container not found")};
+    UnlockContainerInstanceAnswer answer;
+    answer.unlockedItemInstanceId = id->second;
     for (const auto& contentId : (*item)->container->itemContents) {
         auto content = tx.FindCatalogItem(contentId);
         if (!content)
@@ -553,54 +548,58 @@ Outcome<json> BackendCore::UnlockContainerInstance(StoreTransaction& tx,
         auto granted = GrantItem(tx, playerId, **content, std::nullopt, std::nullopt);
         if (!granted)
             return granted.error();
-        items.push_back({{"ItemId", granted->itemId},
-                         {"ItemInstanceId", granted->itemInstanceId},
-                         {"ItemClass", granted->itemClass}});
+        answer.grantedItems.push_back(
+            {granted->itemId, granted->itemInstanceId, granted->itemClass});
     }
-    json currencies = json::object();
     for (const auto& [code, amount] : (*item)->container->virtualCurrencyContents) {
         auto paid = tx.ChangeBalance(playerId, code, static_cast<std::int32_t>(amount),
                                      "container:" + (*instance)->itemId, now);
         if (!paid)
             return paid.error();
         if (paid->has_value())
-            currencies[code] = amount;
+            answer.virtualCurrency[code] = static_cast<std::int32_t>(amount);
     }
-    return json{{"UnlockedItemInstanceId", id->second},
-                {"GrantedItems", items},
-                {"VirtualCurrency", currencies}};
+    return answer;
 }
 
-Outcome<json> BackendCore::LoginBonus(StoreTransaction& tx, const std::string& playerId) {
+BackendCore::ScriptStep<LoginBonusAnswer> BackendCore::LoginBonus(StoreTransaction& tx,
+                                                                  const std::string& playerId) {
     const auto now = Now();
     auto last = tx.GetCounter(playerId, "loginBonusAt");
     if (!last)
         return last.error();
+    const auto refuse = [](std::int64_t prevSec, const char* why) {
+        auto refusal = ScriptRefusal<LoginBonusAnswer>(why);
+        refusal.prevSec = static_cast<std::uint64_t>(std::max<std::int64_t>(prevSec, 0));
+        return Refused{std::move(refusal)};
+    };
     if (last->has_value() && now - **last < settings_.loginBonusPeriodSeconds)
-        return json{{"prevSec", **last}, {"error", "Already received"}};
+        return refuse(**last, "Already received");
     auto paid = tx.ChangeBalance(playerId, settings_.loginBonusCurrency, settings_.loginBonusAmount,
                                  "login-bonus", now);
     if (!paid)
         return paid.error();
     if (!paid->has_value())
-        return json{{"prevSec", last->value_or(0)}, {"error", "Balance limit reached"}};
+        return refuse(last->value_or(0), "Balance limit reached");
     auto set = tx.SetCounter(playerId, "loginBonusAt", now);
     if (!set)
         return set.error();
-    return json{{"prevSec", now},
-                {"reward",
-                 {{"VirtualCurrency", settings_.loginBonusCurrency},
-                  {"BalanceChange", settings_.loginBonusAmount},
-                  {"Balance", **paid}}}};
+    return LoginBonusAnswer{
+        std::nullopt, static_cast<std::uint64_t>(now),
+        CurrencyReward{settings_.loginBonusCurrency, settings_.loginBonusAmount, **paid}};
 }
 
-Outcome<json> BackendCore::GetAdReward(StoreTransaction& tx, const std::string& playerId) {
+BackendCore::ScriptStep<GetAdRewardAnswer> BackendCore::GetAdReward(StoreTransaction& tx,
+                                                                    const std::string& playerId) {
     const auto now = Now();
     auto next = tx.GetStatistic(playerId, "adRewardNextTime", 0);
     if (!next)
         return next.error();
-    if (next->has_value() && now < **next)
-        return json{{"error", "Too early"}, {"adRewardNextTime", **next}};
+    if (next->has_value() && now < **next) {
+        auto refusal = ScriptRefusal<GetAdRewardAnswer>("Too early");
+        refusal.adRewardNextTime = static_cast<std::uint64_t>(std::max<std::int32_t>(**next, 0));
+        return Refused{std::move(refusal)};
+    }
     auto paid = tx.ChangeBalance(playerId, settings_.adRewardCurrency, settings_.adRewardAmount,
                                  "ad-reward", now);
     if (!paid)
@@ -610,19 +609,22 @@ Outcome<json> BackendCore::GetAdReward(StoreTransaction& tx, const std::string& 
         tx.SetStatistic(playerId, "adRewardNextTime", 0, static_cast<std::int32_t>(nextTime), now);
     if (!set)
         return set.error();
-    json answer = {{"adRewardNextTime", nextTime}};
+    GetAdRewardAnswer answer;
+    answer.adRewardNextTime = static_cast<std::uint64_t>(nextTime);
     if (paid->has_value())
-        answer["reward"] = {{"VirtualCurrency", settings_.adRewardCurrency},
-                            {"BalanceChange", settings_.adRewardAmount},
-                            {"Balance", **paid}};
+        answer.reward =
+            CurrencyReward{settings_.adRewardCurrency, settings_.adRewardAmount, **paid};
     return answer;
 }
 
-Outcome<json> BackendCore::CountUpDisconnect(StoreTransaction& tx, const std::string& playerId) {
+BackendCore::ScriptStep<CountUpDisconnectAnswer> BackendCore::CountUpDisconnect(
+    StoreTransaction& tx, const std::string& playerId) {
     auto count = tx.AddStatistic(playerId, "disconnect", 0, 1, Now());
     if (!count)
         return count.error();
-    return json{{"disconnect", *count}};
+    CountUpDisconnectAnswer answer;
+    answer.disconnect = *count;
+    return answer;
 }
 
 }  // namespace backend
