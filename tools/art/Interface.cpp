@@ -192,6 +192,50 @@ std::unique_ptr<Canvas> BannerPlate(int w, int h) {
     return c;
 }
 
+// The level meter's track: a dark groove in a light rim; its fill: a glossy green bar.
+std::unique_ptr<Canvas> MeterBar(int w, int h, bool fill) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const Vec2 half{w / 2.0f - 1, h / 2.0f - 1};
+    const float r = h / 2.0f - 1;
+    if (!fill) {
+        c->Fill([=](Vec2 p) { return Box(p, o, half, r); }, Hex(0xFFFFFF, 0.9f));
+        c->Fill([=](Vec2 p) { return Box(p, o, half - Vec2{3, 3}, r - 3); }, Hex(0x1B2440, 0.85f));
+        return c;
+    }
+    const Vec2 inner = half - Vec2{3, 3};
+    c->Fill([=](Vec2 p) { return Box(p, o, inner, r - 3); }, Hex(0x4DB33A));
+    c->Fill(
+        [=](Vec2 p) {
+            return Box(p, o - Vec2{0, 2}, inner - Vec2{0, 3}, r - 5);
+        },
+        Hex(0x7ED957));
+    c->Fill(
+        [=](Vec2 p) {
+            return std::max(Box(p, o - Vec2{0, 2}, inner - Vec2{4, 5}, r - 8), p.y - h * 0.42f);
+        },
+        Hex(0xFFFFFF, 0.35f));
+    return c;
+}
+
+// The level badge: a round yellow medal in a white ring and a dark rim, for the level number.
+std::unique_ptr<Canvas> LevelBadge(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const float r = std::min(w, h) / 2.0f - 2;
+    c->Fill([=](Vec2 p) { return Circle(p, o + Vec2{0, 3}, r - 1); }, Hex(0x000000, 0.25f));
+    c->Fill([=](Vec2 p) { return Circle(p, o, r - 2); }, kLine);
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.9f); }, Hex(0xFFFFFF));
+    c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.8f); }, Hex(0xE0A21E));
+    c->Fill([=](Vec2 p) { return Circle(p, o - Vec2{0, r * 0.05f}, r * 0.72f); }, Hex(0xFFC83D));
+    c->Fill(
+        [=](Vec2 p) {
+            return std::max(Circle(p, o - Vec2{0, r * 0.05f}, r * 0.64f), p.y - o.y + r * 0.1f);
+        },
+        Hex(0xFFFFFF, 0.3f));
+    return c;
+}
+
 // The edge of the screen going red when hurt: full at the edge, clear towards the middle.
 std::unique_ptr<Canvas> DamageFrame(int w, int h, bool fromTop) {
     auto c = std::make_unique<Canvas>(w, h);
@@ -239,6 +283,10 @@ std::unique_ptr<Canvas> PaintInterface(const std::string& name, int width, int h
         return BannerPlate(width, height);
     if (name == "texture/damageTop" || name == "texture/damageBottom")
         return DamageFrame(width, height, name == "texture/damageTop");
+    if (name == "texture/meterTrack" || name == "texture/meterFill")
+        return MeterBar(width, height, name == "texture/meterFill");
+    if (name == "texture/levelBadge")
+        return LevelBadge(width, height);
     if (name == "texture/bubble")
         return Panel(width, height, Hex(0xFFFFFF), Hex(0xFFFFFF));
     return nullptr;

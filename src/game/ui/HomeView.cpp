@@ -408,10 +408,11 @@ void HomeView::FrameHomeTank(bool portrait) {
     if (camera == nullptr)
         return;
     // Upright, the tank stands under the balloon, left of the reward buttons and above Play;
-    // on its side, in the free corner left of the balloon and above the row of buttons. The
-    // field of view stays the view manager's, so every screen over this scene sees the same.
+    // on its side, in the free corner left of the balloon, under the level header and above
+    // the row of buttons. The field of view stays the view manager's, so every screen over
+    // this scene sees the same.
     const engine::Vector3 position =
-        portrait ? engine::Vector3{0.53f, 3.05f, -10.75f} : engine::Vector3{2.19f, 1.96f, -6.89f};
+        portrait ? engine::Vector3{0.53f, 3.05f, -10.75f} : engine::Vector3{2.19f, 2.5f, -8.1f};
     camera->transform()->SetPositionAndRotation(position, engine::Quaternion::Euler(14, 0, 0));
 }
 

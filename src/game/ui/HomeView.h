@@ -6,7 +6,8 @@
 //
 // Tree ("view/HomeView"): "container" with "balloon" ("Text"), "btn_login", "btn_ranking",
 // "btn_shop", "btn_friend", "btn_customize", "btn_tv", "btn_present", "btn_setting",
-// "btn_news" (with the badge "attention"), each button with "Text", and the line "id".
+// "btn_news" (with the badge "attention"), each button with "Text", the line "id", and the
+// currency and level headers "vc_header" and "level_header" in the top-left corner.
 
 #include <string>
 

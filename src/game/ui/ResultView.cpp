@@ -104,6 +104,7 @@ void ResultView::Awake() {
     _instance = this;
     WakeView();
     level_header = view::Child(container, "level_header");
+    ResetLevelHeader();
     catFace = view::Child(container, "catFace");
     winText = view::Child(container, "catFace/winText");
     loseText = view::Child(container, "catFace/loseText");

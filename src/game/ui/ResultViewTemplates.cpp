@@ -15,6 +15,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "game/progression/LevelUpDialog.h"
+#include "game/ui/HeaderTemplates.h"
 #include "game/ui/HudTemplates.h"
 #include "game/ui/RankDialog.h"
 #include "game/ui/ResultView.h"
@@ -77,24 +78,6 @@ engine::GameObject* BuildMvpBadge() {
     skin::Title(Label("Text", badge->transform(), 22, {64.0f, 36.0f}, Vector2::zero, "MVP"),
                 skin::kInk);
     return root;
-}
-
-engine::GameObject* BuildLevelHeader(engine::Transform* parent) {
-    engine::GameObject* header = UiFactory::CreateElement("level_header", parent, {240.0f, 80.0f});
-    engine::Transform* h = header->transform();
-    skin::Title(Label("level_txt", h, 36, {80.0f, 60.0f}, {-80.0f, 0.0f}), skin::kGold);
-    skin::Title(Label("exp_txt", h, 20, {190.0f, 30.0f}, {40.0f, 20.0f}), skin::kLight);
-    engine::Image* meter =
-        UiFactory::CreateImage("meter", h, {190.0f, 30.0f}, Color{0.0f, 0.0f, 0.0f, 0.5f});
-    meter->raycastTarget = false;
-    meter->rectTransform()->SetAnchoredPosition({40.0f, -15.0f});
-    engine::Image* mask =
-        UiFactory::CreateImage("mask", meter->transform(), {0.0f, 30.0f}, kTeamColors[0]);
-    mask->raycastTarget = false;
-    // The fill grows from the meter's left end.
-    UiFactory::Place(*mask->rectTransform(), {0.0f, 0.5f}, {0.0f, 0.5f}, {0.0f, 0.5f},
-                     Vector2::zero, {0.0f, 30.0f});
-    return header;
 }
 
 engine::GameObject* BuildResultView() {

@@ -14,6 +14,7 @@
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/ui/FriendModeView.h"
+#include "game/ui/HeaderTemplates.h"
 #include "game/ui/HomeView.h"
 #include "game/ui/HudTemplates.h"
 #include "game/ui/InputDialog.h"
@@ -30,6 +31,8 @@ using engine::Vector2;
 
 const engine::Color kDim{0.0f, 0.0f, 0.0f, 0.5f};
 const engine::Color kPanel{1.0f, 1.0f, 1.0f, 0.95f};
+// From the container's top-left corner, under the currency header.
+constexpr Vector2 kHomeLevelHeader{20.0f, -112.0f};
 
 engine::Transform* At(engine::Component* element, Vector2 position) {
     element->transform()->SetLocalPosition({position.x, position.y, 0.0f});
@@ -93,13 +96,22 @@ engine::GameObject* BuildHomeView() {
     ButtonAt("btn_customize", c, {260.0f, 110.0f}, Vector2::zero, "texture/button", 30);
     ButtonAt("btn_tv", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonPink", 20);
     ButtonAt("btn_present", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonYellow", 20);
-    ButtonAt("btn_setting", c, {100.0f, 100.0f}, {300.0f, 600.0f}, "texture/buttonGrey", 20);
+    // Settings and news in the top-right corner in either orientation; the top-left one is the
+    // headers'.
+    engine::Button* setting =
+        ButtonAt("btn_setting", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonGrey", 20);
     engine::Button* news =
-        ButtonAt("btn_news", c, {100.0f, 100.0f}, {-300.0f, 600.0f}, "texture/buttonGrey", 20);
+        ButtonAt("btn_news", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonGrey", 20);
+    for (auto [button, x] : {std::pair{setting, -75.0f}, std::pair{news, -195.0f}})
+        UiFactory::Place(*engine::RectTransform::Of(*button), {1.0f, 1.0f}, {1.0f, 1.0f},
+                         {0.5f, 0.5f}, {x, -67.0f}, {100.0f, 100.0f});
     At(UiFactory::CreateImage("attention", news->transform(), {24.0f, 24.0f},
                               {1.0f, 0.2f, 0.2f, 1.0f}),
        {40.0f, 40.0f});
     skin::Title(Label("id", c, 20, {700.0f, 30.0f}), skin::kLight, 0, false);
+    // The balances along the top-left edge, the level under them.
+    BuildVCHeader(c);
+    engine::RectTransform::Of(*BuildLevelHeader(c))->SetAnchoredPosition(kHomeLevelHeader);
     root->AddComponent<HomeView>();
     return root;
 }
@@ -251,6 +263,7 @@ engine::GameObject* BuildInputDialog() {
 
 void RegisterViewTemplates() {
     RegisterHudTemplates();
+    RegisterHeaderTemplates();
     engine::Resources::RegisterTemplate("view/HomeView", BuildHomeView);
     engine::Resources::RegisterTemplate("view/ModeView", BuildModeView);
     engine::Resources::RegisterTemplate("view/FriendModeView", BuildFriendModeView);
