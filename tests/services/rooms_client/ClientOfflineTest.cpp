@@ -84,5 +84,40 @@ TEST(RoomClientOffline, TheRoomHasTheOptionsItWasAskedFor) {
     EXPECT_EQ(c.Room().maxPlayers, 6);
 }
 
+// Offline runs the server's own rules, so a request they refuse offline is refused the same way
+// online, with the same code and reason.
+TEST(RoomClientOffline, RefusalsAreTheServersOwn) {
+    Client c;
+    c.SetOfflineMode(true);
+    std::vector<std::string> failures;
+    c.onOperationFailed.Add([&](msg::MessageType, ErrorCode code, const std::string& reason) {
+        failures.push_back(std::to_string(static_cast<int>(code)) + " " + reason);
+    });
+    std::vector<std::int64_t> owners;
+    c.onOwnershipChanged.Add([&](const msg::OwnershipChanged& o) { owners.push_back(o.owner); });
+    ASSERT_TRUE(c.Connect("", 0, kVersion, "tutorial", ""));
+    c.Service();
+    ASSERT_TRUE(c.CreateRoom("", RoomOptions{}, false));
+    c.Service();
+    ASSERT_TRUE(c.InRoom());
+    EXPECT_EQ(c.Room().name, "offline");
+    ASSERT_TRUE(c.Instantiate("Box", {}, {}, 0, Value(), true));
+    c.Service();
+    ASSERT_TRUE(c.Destroy(7));
+    ASSERT_TRUE(c.TransferOwnership(1, 9));
+    ASSERT_TRUE(c.TransferOwnership(1, 1));
+    ASSERT_TRUE(c.RemoteCall(7, "RPCfire", Value()));
+    c.Service();
+    EXPECT_EQ(failures,
+              (std::vector<std::string>{"22 no such object", "23 no such new owner in the room",
+                                        "22 no such object"}));
+    EXPECT_EQ(owners, std::vector<std::int64_t>{1});
+    // The counts are the rules' own: one player, in one room.
+    ASSERT_TRUE(c.RequestCounts());
+    c.Service();
+    EXPECT_EQ(c.Counts().rooms, 1);
+    EXPECT_EQ(c.Counts().playersInRooms, 1);
+}
+
 }  // namespace
 }  // namespace rooms::test

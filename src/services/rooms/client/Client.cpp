@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
+
+#include "services/rooms/client/OfflineRoom.h"
 
 namespace rooms {
 
@@ -122,6 +125,7 @@ bool Client::ConnectPeerLocked(const std::string& host, int port) {
     }
     transportUp_ = false;
     refused_.reset();
+    pendingSends_.clear();
     return true;
 }
 
@@ -145,7 +149,8 @@ bool Client::Connect(const std::string& host, int port, const std::string& appVe
         ++generation_;
         state_ = State::Connecting;
         arrivalPending_ = true;
-        Emulate(msg::Connect{});
+        offlineRoom_ = std::make_unique<OfflineRoom>(*this);
+        offlineRoom_->Request(msg::Connect{msg::kProtocolVersion, appVersion_, playerId_, token_});
         return true;
     }
     {
@@ -214,6 +219,7 @@ void Client::Disconnect() {
     pinger_.Cancel();
     discovery_ = Discovery::None;
     state_ = State::Disconnected;
+    offlineRoom_.reset();
     std::lock_guard lock(mutex_);
     if (peer_ != nullptr) {
         enet_peer_disconnect_now(peer_, 0);
@@ -268,6 +274,11 @@ void Client::SetPaused(bool paused) {
     pausedAtMs_ = Now();
     if (offline_ || state_ == State::Disconnected) {
         return;
+    }
+    {
+        // What waited for its send turn goes before the game stops servicing.
+        std::lock_guard lock(mutex_);
+        FlushPendingSendsLocked(true);
     }
     const auto deadline =
         std::chrono::steady_clock::now() +
@@ -399,9 +410,12 @@ void Client::Service() {
     if (paused_) {
         CheckBackgroundTimeout();
     }
-    if (!offline_) {
+    if (offlineRoom_) {
+        offlineRoom_->Tick();
+    } else if (!offline_) {
         std::lock_guard lock(mutex_);
         PumpLocked();
+        FlushPendingSendsLocked(false);
         const bool onServer = state_ != State::Disconnected && state_ != State::Connecting;
         if (onServer && peer_ != nullptr && SteadyMs() - lastPingMs_ >= kPingIntervalMs) {
             lastPingMs_ = SteadyMs();
@@ -450,6 +464,7 @@ void Client::Finish(const Incoming& end) {
         state_ = State::Disconnected;
         discovery_ = Discovery::None;
         arrivalPending_ = false;
+        offlineRoom_.reset();
         ResetRoom();
     }
     onDisconnected(end.cause, end.code, end.reason);
@@ -646,6 +661,14 @@ bool Client::SendLocked(const M& m) {
     if (peer_ == nullptr || !transportUp_) {
         return false;
     }
+    // Transforms keep their own rate; the connect and pings go at once (a ping that waited
+    // would measure the wait).
+    constexpr bool kOwnTiming = std::is_same_v<M, msg::Transform> ||
+                                std::is_same_v<M, msg::Connect> || std::is_same_v<M, msg::Ping>;
+    if (!kOwnTiming && sendRate_ > 0) {
+        pendingSends_.push_back({M::kChannel, msg::Encode(m)});
+        return true;
+    }
     const std::vector<std::uint8_t> bytes = msg::Encode(m);
     const enet_uint32 flags = M::kChannel == msg::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -660,74 +683,44 @@ bool Client::SendLocked(const M& m) {
     return true;
 }
 
+void Client::FlushPendingSendsLocked(bool force) {
+    if (pendingSends_.empty()) {
+        return;
+    }
+    const std::int64_t now = Now();
+    if (!force && sendRate_ > 0 && now - lastSendTurnMs_ < 1000 / sendRate_) {
+        return;
+    }
+    lastSendTurnMs_ = now;
+    if (peer_ == nullptr || !transportUp_) {
+        pendingSends_.clear();
+        return;
+    }
+    for (const PendingSend& pending : pendingSends_) {
+        const enet_uint32 flags =
+            pending.channel == msg::kReliableChannel ? ENET_PACKET_FLAG_RELIABLE : 0;
+        ENetPacket* packet = enet_packet_create(pending.bytes.data(), pending.bytes.size(), flags);
+        if (packet != nullptr &&
+            enet_peer_send(peer_, static_cast<enet_uint8>(pending.channel), packet) != 0) {
+            enet_packet_destroy(packet);
+        }
+    }
+    pendingSends_.clear();
+    // One flush: what waited leaves together, in as few datagrams as ENet can pack it.
+    enet_host_flush(host_);
+}
+
 template <typename M>
 bool Client::Request(const M& m) {
     if (offline_) {
-        Emulate(m);
+        if (!offlineRoom_) {
+            return false;
+        }
+        offlineRoom_->Request(m);
         return true;
     }
     std::lock_guard lock(mutex_);
     return SendLocked(m);
-}
-
-// Offline mode: the answers a server would give, for the single local player.
-template <typename M>
-void Client::Emulate(const M& m) {
-    std::lock_guard lock(mutex_);
-    auto stats = [&](std::int64_t inRooms) {
-        PushLocked(msg::Stats{inRooms, 1, inRooms, 1 - inRooms});
-    };
-    // A room made for the local player, of the size given (0: no limit of its own).
-    auto joined = [&](const std::string& name, msg::MessageType op, std::int64_t maxPlayers) {
-        msg::JoinedRoom j;
-        j.operation = static_cast<std::int64_t>(op);
-        j.created = true;
-        j.name = name.empty() ? "offline" : name;
-        j.lobby = lobby_;
-        j.maxPlayers = maxPlayers;
-        j.actor = 1;
-        j.master = 1;
-        j.actors = {1};
-        j.playerIds = {playerId_};
-        j.playerProperties = {localProperties_};
-        return j;
-    };
-    if constexpr (std::is_same_v<M, msg::Connect>) {
-        PushLocked(msg::Connected{"offline", playerId_, 0});
-        stats(0);
-    } else if constexpr (std::is_same_v<M, msg::CreateRoom>) {
-        // The room as it was asked for.
-        msg::JoinedRoom j = joined(m.name, msg::MessageType::CreateRoom, m.maxPlayers);
-        j.visible = m.visible;
-        j.open = m.open;
-        j.properties = m.properties;
-        j.lobbyKeys = m.lobbyKeys;
-        PushLocked(j);
-    } else if constexpr (std::is_same_v<M, msg::JoinRoom>) {
-        PushLocked(joined(m.name, msg::MessageType::JoinRoom, 0));
-    } else if constexpr (std::is_same_v<M, msg::JoinRandom>) {
-        PushLocked(joined({}, msg::MessageType::JoinRandom, m.expectedMaxPlayers));
-    } else if constexpr (std::is_same_v<M, msg::LeaveRoom>) {
-        PushLocked(msg::LeftRoom{0});
-        stats(0);
-    } else if constexpr (std::is_same_v<M, msg::GetStats>) {
-        stats(state_ == State::InRoom ? 1 : 0);
-    } else if constexpr (std::is_same_v<M, msg::Instantiate>) {
-        const std::int64_t owner = m.roomOwned ? 0 : 1;
-        PushLocked(msg::ObjectCreated{offlineViewId_++, owner, owner, m.templateName, m.position,
-                                      m.rotation, m.group, m.data});
-    } else if constexpr (std::is_same_v<M, msg::Destroy>) {
-        PushLocked(msg::ObjectDestroyed{m.viewId, 1});
-    } else if constexpr (std::is_same_v<M, msg::TransferOwnership>) {
-        PushLocked(msg::OwnershipChanged{m.viewId, m.owner, 0});
-    } else if constexpr (std::is_same_v<M, msg::RemoteCall>) {
-        PushLocked(msg::RemoteCallEvent{1, m.viewId, m.method, m.args});
-    } else if constexpr (std::is_same_v<M, msg::SetRoomOptions>) {
-        PushLocked(msg::RoomOptionsChanged{1, m.maxPlayers, m.visible, m.open});
-    } else if constexpr (std::is_same_v<M, msg::GetRegions>) {
-        PushLocked(msg::Regions{});
-    }
-    // Property writes, master hand-over and transforms need no answer offline.
 }
 
 void Client::RequestRegions() {
@@ -790,7 +783,7 @@ bool Client::SetRoomProperties(const ValueMap& changes) {
     if (!IsMasterClient() || changes.empty()) {
         return false;
     }
-    if (!offline_ && !Request(msg::SetRoomProperties{changes})) {
+    if (!Request(msg::SetRoomProperties{changes})) {
         return false;
     }
     Apply(room_.properties, changes);
@@ -804,7 +797,7 @@ bool Client::SetLocalPlayerProperties(const ValueMap& changes) {
     if (!onServer || changes.empty()) {
         return false;
     }
-    if (!offline_ && !Request(msg::SetPlayerProperties{0, changes})) {
+    if (!Request(msg::SetPlayerProperties{0, changes})) {
         return false;
     }
     Apply(localProperties_, changes);
@@ -829,7 +822,7 @@ bool Client::SetMasterClient(std::int64_t actor) {
     if (actor == localActor_) {
         return true;
     }
-    if (offline_ || !Request(msg::SetMaster{actor})) {
+    if (!Request(msg::SetMaster{actor})) {
         return false;
     }
     handingOver_ = true;
@@ -858,9 +851,6 @@ bool Client::RemoteCall(std::int64_t viewId, const std::string& method, const Va
 bool Client::SendTransform(std::int64_t viewId, const Vec3& position, const Quat& rotation) {
     if (!InRoom()) {
         return false;
-    }
-    if (offline_) {
-        return true;  // nobody else to tell
     }
     if (serializationRate_ > 0) {
         const std::int64_t now = Now();

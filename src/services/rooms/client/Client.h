@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -106,7 +107,8 @@ class Client {
     void ForgetBestRegion();
     void SetRegionMeasureTimeoutMs(int ms) { regionTimeoutMs_ = ms; }
 
-    // One local room, no server: every operation is answered by the client itself.
+    // One local room, no server: the server's room rules run inside the client for the one
+    // local player, and answer as the server would.
     void SetOfflineMode(bool offline);
     bool OfflineMode() const { return offline_; }
 
@@ -157,9 +159,20 @@ class Client {
     // Transform sends per second per object; 0 sends every call.
     void SetSerializationRate(int perSecond) { serializationRate_ = std::max(0, perSecond); }
     int SerializationRate() const { return serializationRate_; }
+    // Every other request waits and goes out with the others waiting, from Service(), at most
+    // this many times a second; 0 or less sends each at once (the default).
+    void SetSendRate(int perSecond) { sendRate_ = std::max(0, perSecond); }
+    int SendRate() const { return sendRate_; }
 
   private:
     enum class Discovery { None, FetchList, Measuring, Switching };
+    class OfflineRoom;
+
+    // A request encoded and waiting for the next send turn.
+    struct PendingSend {
+        int channel = 0;
+        std::vector<std::uint8_t> bytes;
+    };
 
     struct Incoming {
         msg::Message message;
@@ -174,8 +187,8 @@ class Client {
     bool Request(const M& m);
     template <typename M>
     bool SendLocked(const M& m);
-    template <typename M>
-    void Emulate(const M& m);
+    // Sends what waits for its send turn, if the turn has come (or at once with force).
+    void FlushPendingSendsLocked(bool force);
     void PushLocked(msg::Message m);
     void PumpLocked();
     bool ConnectPeerLocked(const std::string& host, int port);
@@ -223,8 +236,11 @@ class Client {
     RoomState room_;
     std::int64_t localActor_ = 0;
     bool handingOver_ = false;
-    std::int64_t offlineViewId_ = 1;
+    std::unique_ptr<OfflineRoom> offlineRoom_;
     int serializationRate_ = 0;
+    int sendRate_ = 0;
+    std::vector<PendingSend> pendingSends_;
+    std::int64_t lastSendTurnMs_ = 0;
     std::map<std::int64_t, std::int64_t> lastTransformMs_;
 
     ClientStorage* storage_ = nullptr;
