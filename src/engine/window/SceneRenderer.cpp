@@ -35,6 +35,7 @@ uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 uniform vec2 uUvOffset;
+uniform float uWorldUv;
 uniform float uOutline;
 uniform int uBendCount;
 uniform vec4 uBendPoints[8];
@@ -61,7 +62,15 @@ void main() {
     if (uOutline > 0.0 && dot(aOutline, aOutline) > 0.0)
         world.xyz += normalize(uNormalMatrix * aOutline) * uOutline;
     vNormal = uNormalMatrix * aNormal;
-    vUv = aUv + uUvOffset;
+    vUv = aUv;
+    if (uWorldUv > 0.0) {
+        // Box mapping: the texture laid on the world plane the surface faces most, so a
+        // stretched box keeps its texture's size.
+        vec3 n = abs(vNormal);
+        vec2 plane = n.y >= max(n.x, n.z) ? world.xz : (n.x >= n.z ? world.zy : world.xy);
+        vUv = plane * uWorldUv;
+    }
+    vUv += uUvOffset;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -299,6 +308,8 @@ void SceneRenderer::BindMaterial(const Material& material) {
     const float scroll =
         material.shader == "toonScroll" ? material.GetFloat("_Speed") * kBeltScroll : 0.0f;
     glUniform2f(meshProgram_.Uniform("uUvOffset"), 0.0f, scroll);
+    glUniform1f(meshProgram_.Uniform("uWorldUv"),
+                material.HasFloat("_WorldUv") ? material.GetFloat("_WorldUv") : 0.0f);
 
     int bendCount = 0;
     if (material.shader == "bush") {

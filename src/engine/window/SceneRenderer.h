@@ -4,7 +4,9 @@
 // "_1st_ShadeColor" over "_BaseMap" and "_1st_ShadeMap", two bands of light from the object
 // named "Directional Light") and an inverted-hull outline, "unlit" materials flat, the
 // "toonScroll" belt moved along its texture by "_Speed", the "bush" material bent away from the
-// global "_Positions"; then line renderers as strips that face the camera, then particles as
+// global "_Positions"; a material with "_WorldUv" lays its texture on the world instead of
+// the mesh's uv ("_WorldUv" copies per unit, on the axis plane each face is most turned to);
+// then line renderers as strips that face the camera, then particles as
 // soft billboards simulated from each system's time and start values. Materials whose
 // "_BaseColor" is not opaque are blended after the opaque ones, farthest first, without outline.
 
