@@ -29,7 +29,7 @@ using backend::ClientResult;
 using backend::ScriptResult;
 using nlohmann::json;
 
-// "<script>:" and the reward's change as the log shows it; false when the reward lacks it.
+// Logs a payment ("reward FG:50") or "no reward"; true for a payment with its change.
 bool LogReward(const std::optional<backend::CurrencyReward>& reward) {
     if (!reward) {
         engine::Log::Info("no reward");
