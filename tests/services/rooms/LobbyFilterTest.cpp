@@ -99,7 +99,9 @@ TEST(RoomsLobbyFilter, DeepNestingAndLongTextAreRefusedNotOverflowed) {
         nots += "NOT ";
     }
     EXPECT_FALSE(LobbyFilter::Parse(nots + "C0 = 1").Ok());
-    std::string shallow = std::string(20, '(') + "C0 = 1" + std::string(20, ')');
+    std::string shallow(20, '(');
+    shallow += "C0 = 1";
+    shallow.append(20, ')');
     EXPECT_TRUE(LobbyFilter::Parse(shallow).Ok());
     EXPECT_FALSE(LobbyFilter::Parse(std::string(LobbyFilter::kMaxLength + 1, ' ')).Ok());
 }

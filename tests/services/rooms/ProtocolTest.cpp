@@ -120,6 +120,9 @@ TEST(RoomsProtocol, HostileBytesAreErrorsNotAllocations) {
     };
     std::vector<std::uint8_t> deep(200, 0x91);
     deep.push_back(0x01);
+    // Maps nested as keys of maps, a megabyte deep: each level is one byte.
+    std::vector<std::uint8_t> deepKeys(1 << 20, 0x88);
+    deepKeys.insert(deepKeys.begin(), {0x93, 0x00});
     const Case cases[] = {
         {"array claiming 4G elements", Bytes({0xdd, 0xff, 0xff, 0xff, 0xff, 0x01})},
         {"map claiming 4G pairs", Bytes({0xdf, 0xff, 0xff, 0xff, 0xff, 0xa1, 0x61, 0x01})},
@@ -134,6 +137,7 @@ TEST(RoomsProtocol, HostileBytesAreErrorsNotAllocations) {
         {"duplicate key", Bytes({0x82, 0xa1, 0x61, 0x01, 0xa1, 0x61, 0x02})},
         {"trailing bytes", Bytes({0x01, 0x02})},
         {"nesting too deep", deep},
+        {"maps nested as keys", deepKeys},
     };
     for (const Case& c : cases) {
         auto r = ValueReader::Decode(c.bytes.data(), c.bytes.size());

@@ -84,8 +84,10 @@ bool ValueReader::ReadMap(std::size_t count, Value& out, int depth) {
     }
     ValueMap items;
     for (std::size_t i = 0; i < count; ++i) {
+        // A key must be a string: read at the depth limit, a container as key fails at once
+        // instead of nesting keys in keys without end.
         Value key;
-        if (!Read(key, maxDepth_ - 1)) {
+        if (!Read(key, maxDepth_)) {
             return false;
         }
         const std::string* name = key.AsString();
