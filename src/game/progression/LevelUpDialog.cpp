@@ -39,18 +39,32 @@ engine::GameObject* LevelUpDialog::BuildTemplate() {
 
     engine::GameObject* container =
         UiFactory::CreateElement("container", root->transform(), {600.0f, 520.0f});
-    engine::Image* bg = UiFactory::CreateImage("bg", container->transform(), {600.0f, 520.0f});
+    // As wide as the level header the result view lends it (at 55, -185 from the card's
+    // top-left corner) and a margin each side, so the header sits in the middle.
+    engine::Image* bg = UiFactory::CreateImage("bg", container->transform(), {410.0f, 520.0f});
     skin::Sprite(bg, "texture/panel");
     engine::Transform* b = bg->transform();
-    engine::Text* reward = UiFactory::CreateText("reward", b, "", 64, {300.0f, 90.0f});
-    reward->rectTransform()->SetAnchoredPosition({40.0f, 20.0f});
-    skin::Title(reward, skin::kInk);
-    UiFactory::CreateImage("icon", b, {80.0f, 80.0f})
-        ->rectTransform()
-        ->SetAnchoredPosition({-120.0f, 20.0f});
-    engine::Text* title = UiFactory::CreateText("text2", b, "", 32, {300.0f, 50.0f});
-    title->rectTransform()->SetAnchoredPosition({0.0f, 110.0f});
+    engine::Image* banner = UiFactory::CreateImage("banner", b, {330.0f, 96.0f});
+    skin::Sprite(banner, "texture/bannerPlate");
+    banner->raycastTarget = false;
+    banner->rectTransform()->SetAnchoredPosition({0.0f, 185.0f});
+    engine::Text* headline =
+        UiFactory::CreateText("headline", banner->transform(), "LEVEL UP!", 44, {330.0f, 80.0f});
+    headline->alignment = engine::TextAnchor::MiddleCenter;
+    headline->rectTransform()->SetAnchoredPosition({0.0f, 4.0f});
+    skin::Title(headline, skin::kLight);
+    // Under the header: the caption, then the currency and the amount paid.
+    engine::Text* title = UiFactory::CreateText("text2", b, "", 28, {300.0f, 40.0f});
+    title->alignment = engine::TextAnchor::MiddleCenter;
+    title->rectTransform()->SetAnchoredPosition({0.0f, -35.0f});
     skin::Title(title, skin::kInk);
+    UiFactory::CreateImage("icon", b, {72.0f, 72.0f})
+        ->rectTransform()
+        ->SetAnchoredPosition({-70.0f, -95.0f});
+    engine::Text* reward = UiFactory::CreateText("reward", b, "", 56, {160.0f, 70.0f});
+    reward->alignment = engine::TextAnchor::MiddleLeft;
+    reward->rectTransform()->SetAnchoredPosition({60.0f, -95.0f});
+    skin::Title(reward, skin::kInk);
     engine::Button* yes =
         UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK");
     engine::RectTransform::Of(*yes)->SetAnchoredPosition({0.0f, -200.0f});
