@@ -1,0 +1,2 @@
+#include <lib/../../secret.h>
+#include "../../src/lib/one/Widget.h"

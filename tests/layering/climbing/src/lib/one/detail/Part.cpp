@@ -1,0 +1,2 @@
+// Climbs, but stays inside its own target: allowed.
+#include "../Widget.h"
