@@ -1,7 +1,7 @@
 # Sourced by scripts/test before ctest: a throwaway PostgreSQL 15 cluster for the backend's store
 # and server suites, on a free loopback port in a temporary directory, removed on exit.
 # Its address goes to ZEPHURRA_TEST_POSTGRES_URL; without it those suites skip their PostgreSQL
-# cases.
+# cases, except in CI (CI=true), where they fail.
 
 zephurra_pg_bin=/usr/lib/postgresql/15/bin
 if [[ -x "$zephurra_pg_bin/initdb" ]]; then
@@ -35,7 +35,7 @@ if [[ -x "$zephurra_pg_bin/initdb" ]]; then
     export ZEPHURRA_TEST_POSTGRES_URL="postgresql://$zephurra_pg_user@127.0.0.1:$zephurra_pg_port/postgres"
     echo "PostgreSQL test cluster on 127.0.0.1:$zephurra_pg_port"
   else
-    echo "PostgreSQL test cluster did not start; its test cases will skip" >&2
+    echo "PostgreSQL test cluster did not start; its test cases will skip (in CI they fail)" >&2
     cat "$zephurra_pg_dir"/*.log >&2 2>/dev/null || true
     zephurra_pg_stop
   fi

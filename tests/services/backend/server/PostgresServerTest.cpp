@@ -1,4 +1,5 @@
 #include "backend/BackendProcess.h"
+#include "backend/PostgresTestCluster.h"
 
 #include "services/backend/store/Store.h"
 
@@ -14,15 +15,15 @@ namespace {
 // The same server on PostgreSQL: the sign-in chain and the double-spend guard, where rows are
 // locked rather than the whole database.
 TEST(BackendPostgresServerTest, SignInAndConcurrentPurchasesOnPostgres) {
-    const char* admin = std::getenv("ZEPHURRA_TEST_POSTGRES_URL");
-    if (admin == nullptr || *admin == 0)
-        GTEST_SKIP() << "no PostgreSQL test cluster (ZEPHURRA_TEST_POSTGRES_URL)";
+    const std::string admin = PostgresTestClusterUrl();
+    if (admin.empty())
+        ZEPHURRA_WITHOUT_POSTGRES_TEST_CLUSTER();
     auto adminDb = OpenDatabase(admin);
     ASSERT_TRUE(adminDb) << adminDb.error().message;
     std::random_device device;
     const std::string name = "zs_" + std::to_string(device()) + std::to_string(device() % 1000);
     ASSERT_TRUE((*adminDb)->ExecuteScript("CREATE DATABASE " + name));
-    const std::string url = std::string(admin).substr(0, std::string(admin).rfind('/') + 1) + name;
+    const std::string url = admin.substr(0, admin.rfind('/') + 1) + name;
 
     BackendProcess server({}, url);
     ASSERT_TRUE(server.Running());

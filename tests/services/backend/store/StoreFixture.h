@@ -2,6 +2,7 @@
 // Opens a fresh, migrated store for each test: a SQLite file in a temporary directory, or a
 // new database in the PostgreSQL cluster named by ZEPHURRA_TEST_POSTGRES_URL.
 
+#include "backend/PostgresTestCluster.h"
 #include "services/backend/store/Store.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ inline std::string FreshDatabaseUrl(const std::string& kind, std::filesystem::pa
         std::filesystem::create_directories(tempDir);
         return "sqlite://" + (tempDir / "backend.db").string();
     }
-    const char* admin = std::getenv("ZEPHURRA_TEST_POSTGRES_URL");
-    if (admin == nullptr || *admin == 0)
+    const std::string admin = PostgresTestClusterUrl();
+    if (admin.empty())
         return {};
     auto adminDb = OpenDatabase(admin);
     if (!adminDb)
@@ -43,7 +44,7 @@ class BackendStoreTest : public ::testing::TestWithParam<std::string> {
     void SetUp() override {
         url_ = FreshDatabaseUrl(GetParam(), tempDir_);
         if (url_.empty())
-            GTEST_SKIP() << "no PostgreSQL test cluster (ZEPHURRA_TEST_POSTGRES_URL)";
+            ZEPHURRA_WITHOUT_POSTGRES_TEST_CLUSTER();
         auto store = Store::Open(url_, 4);
         ASSERT_TRUE(store) << store.error().message;
         store_ = std::move(*store);
