@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/progression/DataManager.h"
+#include "game/ui/ViewChildren.h"
 
 namespace zephurra {
 namespace {
@@ -19,11 +20,6 @@ namespace {
 std::int64_t Wide(std::uint64_t exp) {
     return static_cast<std::int64_t>(
         std::min<std::uint64_t>(exp, std::numeric_limits<std::int64_t>::max()));
-}
-
-engine::Text* TextAt(engine::Transform* root, std::string_view path) {
-    engine::Transform* found = root->Find(path);
-    return found != nullptr ? found->gameObject()->GetComponent<engine::Text>() : nullptr;
 }
 
 }  // namespace
@@ -39,12 +35,10 @@ std::int64_t LevelHeader::GetExpFromLevel(std::int32_t lv) {
 void LevelHeader::OnEnable() {
     if (!subscribed_) {
         subscribed_ = true;
-        level_txt = TextAt(transform(), "level_txt");
-        exp_txt = TextAt(transform(), "exp_txt");
-        if (engine::Transform* mask = transform()->Find("meter/mask"))
-            rt = engine::RectTransform::Of(*mask->gameObject());
-        else
-            engine::Log::Error("LevelHeader: no meter/mask");
+        level_txt = view::TextAt(transform(), "level_txt");
+        exp_txt = view::TextAt(transform(), "exp_txt");
+        if (engine::GameObject* mask = view::Child(transform(), "meter/mask"))
+            rt = engine::RectTransform::Of(*mask);
         expHandler_ = DataManager::OnExpChanged.Add(
             [this](std::uint64_t previous, std::uint64_t next) { OnExpChanged(previous, next); });
     }

@@ -16,16 +16,12 @@
 #include "game/common/SoundManager.h"
 #include "game/progression/DataManager.h"
 #include "game/ui/IconMove.h"
+#include "game/ui/ViewChildren.h"
 
 namespace zephurra {
 namespace {
 
 constexpr float kFadeSeconds = 0.1f;
-
-engine::Text* TextAt(engine::Transform* root, std::string_view path) {
-    engine::Transform* found = root->Find(path);
-    return found != nullptr ? found->gameObject()->GetComponent<engine::Text>() : nullptr;
-}
 
 std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -40,8 +36,8 @@ int VCHeader::IconCount(std::int64_t gain) {
 }
 
 void VCHeader::Awake() {
-    textCA = TextAt(transform(), "can_text");
-    textGO = TextAt(transform(), "gold_text");
+    textCA = view::TextAt(transform(), "can_text");
+    textGO = view::TextAt(transform(), "gold_text");
 }
 
 void VCHeader::Start() {
