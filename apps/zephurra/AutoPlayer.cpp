@@ -94,7 +94,7 @@ void AutoPlayer::Update() {
     // Nothing can be pressed while the loading overlay is up.
     if (MenuFinger::FindShown("Loading"))
         return;
-    if (HandleDialogs())
+    if (HandleDialogs() || (holdMenus && holdMenus()))
         return;
     switch (view_) {
         case VIEW::HomeView:

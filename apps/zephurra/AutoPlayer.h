@@ -50,6 +50,10 @@ class AutoPlayer : public engine::Component {
           progress_(progress),
           reports_(std::move(reports)) {}
 
+    // While this answers true the autopilot presses nothing on the views (it still answers
+    // dialogs): someone else has a use for the screen as it is.
+    std::function<bool()> holdMenus;
+
     bool finished() const { return exitCode_.has_value(); }
     int exitCode() const { return exitCode_.value_or(kDone); }
     int matchesDone() const { return matchesDone_; }

@@ -68,8 +68,14 @@ void ClientOptions::AddTo(CLI::App& app) {
         ->envname("ZEPHURRA_LOG");
     app.add_option("--screenshots", screenshotsDir,
                    "Write every screen (both orientations and languages) as PNGs with an "
-                   "index.json into this folder and exit; needs a display")
+                   "index.json into this folder and exit; needs a display. With --backend or "
+                   "--rooms it signs in and plays a match through those servers, else offline")
         ->envname("ZEPHURRA_SCREENSHOTS");
+}
+
+void ClientOptions::Read(const CLI::App& app) {
+    serversGiven =
+        app.get_option("--backend")->count() > 0 || app.get_option("--rooms")->count() > 0;
 }
 
 std::optional<std::string> ClientOptions::Check() const {

@@ -42,9 +42,14 @@ struct ClientOptions {
     // The screenshot mode: every screen in both orientations and languages into this folder
     // (needs a display), instead of signing in and playing.
     std::optional<std::filesystem::path> screenshotsDir;
+    // --backend or --rooms was given (by flag or variable): the screenshot mode then plays
+    // through those servers; without them it plays offline.
+    bool serversGiven = false;
 
     // Registers every flag on app.
     void AddTo(CLI::App& app);
+    // After parsing: what app says of the values given.
+    void Read(const CLI::App& app);
     // A reason when the values do not go together; nullopt when they do.
     std::optional<std::string> Check() const;
     bool foodBrawl() const { return mode == "food"; }

@@ -10,6 +10,7 @@
 #include "CommonObjects.h"
 #include "MatchRecorder.h"
 #include "MenuFinger.h"
+#include "OnlineScreenshots.h"
 #include "Progress.h"
 #include "ScaledClock.h"
 #include "engine/audio/AudioDevice.h"
@@ -113,11 +114,24 @@ void WatchForHome(engine::Engine& engine, bool window, const Progress& progress)
     });
 }
 
+ScreenshotTour::ShotHook SayEachShot(const Progress& progress) {
+    return [&progress](const ScreenshotTour::Shot& shot) {
+        progress.Say(fmt::format("{} {} {}: {}", shot.view, shot.orientation, shot.language,
+                                 shot.file.filename().string()));
+    };
+}
+
 }  // namespace
 
 int GameClient::Run() {
     Progress progress(options_.name.empty() ? "player" : options_.name);
     RouteLog(options_.logPath);
+    // With the servers the screenshot mode plays one real match, the autopilot at the controls.
+    const bool onlineScreenshots = options_.screenshotsDir && options_.serversGiven;
+    if (onlineScreenshots) {
+        options_.autoplay = true;
+        options_.matches = 1;
+    }
     AssetDirectory::Set(options_.assetsDir);
     LocalDataManager::OpenStore(options_.dataDir);
     // The autopilot has been through the tutorial: Play leads to the mode choice.
@@ -145,7 +159,7 @@ int GameClient::Run() {
             fmt::format("cannot read the game's content in {}", AssetDirectory::Get().string()));
         return 1;
     }
-    if (options_.screenshotsDir)
+    if (options_.screenshotsDir && (!onlineScreenshots || window == nullptr))
         return TakeScreenshots(window.get(), progress);
     auto load = engine::SceneManager::LoadScene(kHomeScene);
     engine.RunFrame();
@@ -179,8 +193,15 @@ int GameClient::Run() {
     if (autoplayer == nullptr && !window)
         progress.Say("headless without --autoplay nothing presses the buttons; Ctrl-C quits");
 
-    engine.Run(
-        [&] { return stopRequested_.load() || (autoplayer != nullptr && autoplayer->finished()); });
+    const auto ended = [&] {
+        return stopRequested_.load() || (autoplayer != nullptr && autoplayer->finished());
+    };
+    std::optional<int> shotsFailed;
+    if (onlineScreenshots) {
+        shotsFailed = PlayForScreenshots(engine, *window, *autoplayer, progress, ended);
+    } else {
+        engine.Run(ended);
+    }
     // Leave the room at once, so the others see this player go now rather than at a time-out.
     NetworkManager::Disconnect(false);
     engine.RunFrame();
@@ -188,7 +209,42 @@ int GameClient::Run() {
         progress.Say("stopped");
         return kInterrupted;
     }
+    if (shotsFailed)
+        return *shotsFailed;
     return autoplayer != nullptr ? autoplayer->exitCode() : 0;
+}
+
+std::optional<int> GameClient::PlayForScreenshots(engine::Engine& engine, engine::Window& window,
+                                                  AutoPlayer& autoplayer, Progress& progress,
+                                                  const std::function<bool()>& ended) {
+    const std::filesystem::path& dir = *options_.screenshotsDir;
+    progress.Say(fmt::format("screenshots of a match through the servers into {}", dir.string()));
+    ScreenshotTour::Session session(ScreenshotTour::SurfaceOf(window), dir, SayEachShot(progress));
+    OnlineScreenshots shots(session);
+    autoplayer.holdMenus = [&shots] { return shots.HoldsCurrentView(); };
+    std::string error;
+    while (true) {
+        engine.Run([&] { return ended() || shots.Due(); });
+        if (engine.quitRequested() || ended())
+            break;
+        if (!shots.ShootDue(error))
+            break;
+    }
+    autoplayer.holdMenus = nullptr;
+    if (stopRequested_.load())
+        return std::nullopt;
+    if (!shots.done()) {
+        progress.Say(
+            fmt::format("screenshots failed: {}",
+                        error.empty() ? "the match ended before every screen was up" : error));
+        return 1;
+    }
+    if (!session.WriteIndex(error)) {
+        progress.Say(fmt::format("screenshots failed: {}", error));
+        return 1;
+    }
+    progress.Say(fmt::format("wrote {}", (dir / "index.json").string()));
+    return std::nullopt;
 }
 
 int GameClient::TakeScreenshots(engine::Window* window, Progress& progress) {
@@ -207,10 +263,7 @@ int GameClient::TakeScreenshots(engine::Window* window, Progress& progress) {
     LocalDataManager::AttachStore(std::make_shared<platform::MemorySaveStore>());
     progress.Say(fmt::format("screenshots into {}", dir.string()));
     std::string error;
-    if (!ScreenshotTour::Run(*window, dir, error, [&](const ScreenshotTour::Shot& shot) {
-            progress.Say(fmt::format("{} {} {}: {}", shot.view, shot.orientation, shot.language,
-                                     shot.file.filename().string()));
-        })) {
+    if (!ScreenshotTour::Run(*window, dir, error, SayEachShot(progress))) {
         progress.Say(fmt::format("screenshots failed: {}", error));
         return 1;
     }

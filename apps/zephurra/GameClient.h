@@ -6,15 +6,19 @@
 // results of each match on standard output.
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 #include "ClientOptions.h"
 
 namespace engine {
+class Engine;
 class Window;
-}
+}  // namespace engine
 
 namespace zephurra::app {
 
+class AutoPlayer;
 class Progress;
 
 class GameClient {
@@ -29,8 +33,14 @@ class GameClient {
     int Run();
 
   private:
-    // The screenshot mode in the window (nullptr: there is no display).
+    // The screenshot mode offline, in the window (nullptr: there is no display).
     int TakeScreenshots(engine::Window* window, Progress& progress);
+    // The screenshot mode with the servers: runs the game until the autopilot has played its
+    // match (or `ended`), photographing each screen on the way. An exit code when the pictures
+    // failed, else nothing (the autopilot's code stands).
+    std::optional<int> PlayForScreenshots(engine::Engine& engine, engine::Window& window,
+                                          AutoPlayer& autoplayer, Progress& progress,
+                                          const std::function<bool()>& ended);
 
     ClientOptions options_;
     const std::atomic<bool>& stopRequested_;

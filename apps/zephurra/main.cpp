@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Zephurra, the game (an autopilot plays with --autoplay)"};
     options.AddTo(app);
     CLI11_PARSE(app, argc, argv);
+    options.Read(app);
     if (auto problem = options.Check()) {
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 2;

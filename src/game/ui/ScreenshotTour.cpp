@@ -44,17 +44,8 @@ constexpr int kSettleFrames = 18;
 constexpr const char* kStage = "stage1";
 constexpr std::uint32_t kSeed = 7;
 
-// One frame: on a manual clock a fixed step, otherwise in real time.
 void Frames(int count) {
-    engine::Engine* engine = engine::Engine::Current();
-    for (int i = 0; i < count && engine != nullptr; ++i) {
-        if (engine->manualClock() != nullptr) {
-            engine->Step(kFrameSeconds);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(33));
-            engine->RunFrame();
-        }
-    }
+    ScreenshotTour::Frames(count);
 }
 
 bool FramesUntil(const std::function<bool()>& done, int maxFrames) {
@@ -99,25 +90,14 @@ rooms::Value CreationData(const Seat& seat, int id) {
 class Tour {
   public:
     Tour(const ScreenshotSurface& surface, std::filesystem::path dir, ScreenshotTour::ShotHook hook)
-        : surface_(surface), dir_(std::move(dir)), hook_(std::move(hook)) {}
+        : session_(surface, std::move(dir), std::move(hook)) {}
 
     bool Run(std::string& error) {
-        std::error_code code;
-        std::filesystem::create_directories(dir_, code);
-        if (code) {
-            error = fmt::format("cannot make {}: {}", dir_.string(), code.message());
-            return false;
-        }
-        if (!Setup(error))
-            return false;
-        const std::string language = LocalDataManager::language();
-        const bool ok = Home(error) && Mode(error) && Lobby(error) && Battle(error) &&
-                        Result(error) && WriteIndex(error);
-        LocalDataManager::language(language);
-        return ok;
+        return Setup(error) && Home(error) && Mode(error) && Lobby(error) && Battle(error) &&
+               Result(error) && session_.WriteIndex(error);
     }
 
-    std::vector<ScreenshotTour::Shot> shots;
+    const std::vector<ScreenshotTour::Shot>& shots() const { return session_.shots(); }
 
   private:
     // The common objects the game makes at start-up, unless they exist; an offline room.
@@ -171,56 +151,11 @@ class Tour {
         return true;
     }
 
-    // Every language and orientation of one screen; show() brings it up again after each
-    // change (the views translate their texts when they are enabled).
     bool Visit(const std::string& view, const std::function<void()>& show, std::string& error) {
-        for (const char* language : {"ja", "en"}) {
-            for (const bool portrait : {true, false}) {
-                LocalDataManager::language(language);
-                const int width = portrait ? ScreenshotTour::kShortSide : ScreenshotTour::kLongSide;
-                const int height =
-                    portrait ? ScreenshotTour::kLongSide : ScreenshotTour::kShortSide;
-                surface_.resize(width, height);
-                Frames(2);
-                show();
-                Frames(kSettleFrames);
-                ScreenshotTour::Shot shot;
-                shot.view = view;
-                shot.orientation = portrait ? "portrait" : "landscape";
-                shot.language = language;
-                shot.file = dir_ / fmt::format("{}-{}-{}.png", view, shot.orientation, language);
-                shot.width = width;
-                shot.height = height;
-                const int errorsBefore = surface_.glErrors();
-                if (!surface_.save(shot.file)) {
-                    error = "cannot write " + shot.file.string();
-                    return false;
-                }
-                shot.glErrors = surface_.glErrors() - errorsBefore;
-                shot.glyphs = surface_.glyphs();
-                shots.push_back(shot);
-                if (hook_)
-                    hook_(shots.back());
-            }
-        }
-        return true;
+        return session_.Shoot(view, show, error);
     }
 
-    // Shows the view, or, when it is up already, hides and shows it again.
-    static void Show(VIEW view) {
-        ViewManager* views = ViewManager::instance();
-        views->ShowLoading(false);
-        if (ViewManager::currentView != view) {
-            views->changeView(view);
-            return;
-        }
-        if (engine::Transform* container = views->viewContainer()) {
-            if (engine::Transform* shown = container->Find(ViewName(view))) {
-                shown->gameObject()->SetActive(false);
-                shown->gameObject()->SetActive(true);
-            }
-        }
-    }
+    static void Show(VIEW view) { ScreenshotTour::ShowAgain(view); }
 
     bool Home(std::string& error) {
         return Visit(
@@ -349,28 +284,7 @@ class Tour {
             error);
     }
 
-    bool WriteIndex(std::string& error) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const ScreenshotTour::Shot& shot : shots)
-            list.push_back({{"file", shot.file.filename().string()},
-                            {"view", shot.view},
-                            {"orientation", shot.orientation},
-                            {"language", shot.language},
-                            {"width", shot.width},
-                            {"height", shot.height}});
-        const std::filesystem::path file = dir_ / "index.json";
-        std::ofstream out(file);
-        out << nlohmann::ordered_json{{"shots", list}}.dump(2) << "\n";
-        if (!out) {
-            error = "cannot write " + file.string();
-            return false;
-        }
-        return true;
-    }
-
-    const ScreenshotSurface& surface_;
-    std::filesystem::path dir_;
-    ScreenshotTour::ShotHook hook_;
+    ScreenshotTour::Session session_;
     NetworkManager* network_ = nullptr;
     engine::GameObject* autopilot_ = nullptr;
 };
@@ -388,8 +302,109 @@ bool ScreenshotTour::RunOn(const ScreenshotSurface& surface, const std::filesyst
     if (!ok)
         engine::Log::Warningf("screenshots: {}", error);
     if (shots != nullptr)
-        *shots = std::move(tour.shots);
+        *shots = tour.shots();
     return ok;
+}
+
+void ScreenshotTour::Frames(int count) {
+    engine::Engine* engine = engine::Engine::Current();
+    for (int i = 0; i < count && engine != nullptr; ++i) {
+        if (engine->manualClock() != nullptr) {
+            engine->Step(kFrameSeconds);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+            engine->RunFrame();
+        }
+    }
+}
+
+void ScreenshotTour::ShowAgain(VIEW view) {
+    ViewManager* views = ViewManager::instance();
+    if (views == nullptr)
+        return;
+    views->ShowLoading(false);
+    if (ViewManager::currentView != view) {
+        views->changeView(view);
+        return;
+    }
+    if (engine::Transform* container = views->viewContainer()) {
+        if (engine::Transform* shown = container->Find(ViewName(view))) {
+            shown->gameObject()->SetActive(false);
+            shown->gameObject()->SetActive(true);
+        }
+    }
+}
+
+ScreenshotTour::Session::Session(ScreenshotSurface surface, std::filesystem::path dir,
+                                 ShotHook onShot)
+    : surface_(std::move(surface)),
+      dir_(std::move(dir)),
+      onShot_(std::move(onShot)),
+      language_(LocalDataManager::language()) {}
+
+ScreenshotTour::Session::~Session() {
+    LocalDataManager::language(language_);
+}
+
+bool ScreenshotTour::Session::Shoot(const std::string& view, const std::function<void()>& show,
+                                    std::string& error) {
+    std::error_code code;
+    std::filesystem::create_directories(dir_, code);
+    if (code) {
+        error = fmt::format("cannot make {}: {}", dir_.string(), code.message());
+        return false;
+    }
+    for (const char* language : {"ja", "en"}) {
+        for (const bool portrait : {true, false}) {
+            LocalDataManager::language(language);
+            const int width = portrait ? kShortSide : kLongSide;
+            const int height = portrait ? kLongSide : kShortSide;
+            surface_.resize(width, height);
+            Frames(2);
+            show();
+            Frames(kSettleFrames);
+            Shot shot;
+            shot.view = view;
+            shot.orientation = portrait ? "portrait" : "landscape";
+            shot.language = language;
+            shot.file = dir_ / fmt::format("{}-{}-{}.png", view, shot.orientation, language);
+            shot.width = width;
+            shot.height = height;
+            const int errorsBefore = surface_.glErrors();
+            if (!surface_.save(shot.file)) {
+                error = "cannot write " + shot.file.string();
+                return false;
+            }
+            shot.glErrors = surface_.glErrors() - errorsBefore;
+            shot.glyphs = surface_.glyphs();
+            shots_.push_back(shot);
+            if (onShot_)
+                onShot_(shots_.back());
+        }
+    }
+    // A game that goes on after the pictures goes on in the player's language.
+    LocalDataManager::language(language_);
+    show();
+    return true;
+}
+
+bool ScreenshotTour::Session::WriteIndex(std::string& error) const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const Shot& shot : shots_)
+        list.push_back({{"file", shot.file.filename().string()},
+                        {"view", shot.view},
+                        {"orientation", shot.orientation},
+                        {"language", shot.language},
+                        {"width", shot.width},
+                        {"height", shot.height}});
+    const std::filesystem::path file = dir_ / "index.json";
+    std::ofstream out(file);
+    out << nlohmann::ordered_json{{"shots", list}}.dump(2) << "\n";
+    if (!out) {
+        error = "cannot write " + file.string();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zephurra
