@@ -25,7 +25,9 @@ constexpr int kClipRate = 22050;
 // A half-scale sine's level.
 constexpr float kToneLevel = 0.5f / std::numbers::sqrt2_v<float>;
 constexpr float kSilent = 0.001f;
-// A mixer buffer and a little more, around every moment read from the mixer.
+// A mixer buffer and a little more, around every moment read from the mixer: a sound started
+// just before the moment was read (which is after the call that started it, as making the
+// device's copy of a clip takes time) sounds from the buffer being mixed then.
 constexpr float kSlack = 0.03f;
 
 // Mono tones one after another, each (seconds, hertz) at half of full scale.
@@ -72,13 +74,13 @@ class AudioOutputTest : public ::testing::Test {
 TEST_F(AudioOutputTest, AClipSoundsAtItsPitchForItsLengthAndNotBeforeOrAfter) {
     AudioSource* player = Player(Tones({{0.3f, 440.0f}}));
     Run(0.2f);
-    const std::int64_t start = Mixed();
     player->Play();
+    const std::int64_t start = Mixed();
     Run(0.6f);
     EXPECT_FALSE(player->isPlaying());
     const std::vector<float> out = Heard();
     ASSERT_GT(std::ssize(out), At(start, 0.5f));
-    EXPECT_LT(Level(out, 0, start), kSilent);
+    EXPECT_LT(Level(out, 0, At(start, -kSlack)), kSilent);
     EXPECT_NEAR(Level(out, At(start, kSlack), At(start, 0.3f - kSlack)), kToneLevel, 0.03f);
     EXPECT_NEAR(output_.Pitch(out, At(start, kSlack), At(start, 0.3f - kSlack)), 440.0f, 10.0f);
     EXPECT_LT(Level(out, At(start, 0.3f + kSlack), At(start, 0.5f)), kSilent);
@@ -87,8 +89,8 @@ TEST_F(AudioOutputTest, AClipSoundsAtItsPitchForItsLengthAndNotBeforeOrAfter) {
 TEST_F(AudioOutputTest, ALoopSoundsWithoutAGapUntilStopSilencesIt) {
     AudioSource* player = Player(Tones({{0.25f, 330.0f}}));
     player->loop = true;
-    const std::int64_t start = Mixed();
     player->Play();
+    const std::int64_t start = Mixed();
     Run(0.7f);  // wraps twice
     const std::int64_t stop = Mixed();
     player->Stop();
@@ -101,8 +103,8 @@ TEST_F(AudioOutputTest, ALoopSoundsWithoutAGapUntilStopSilencesIt) {
 
 TEST_F(AudioOutputTest, VolumeScalesWhatIsHeardAndZeroIsSilence) {
     AudioSource* player = Player(Tones({{5.0f, 440.0f}}));
-    const std::int64_t start = Mixed();
     player->Play();
+    const std::int64_t start = Mixed();
     Run(0.3f);
     const std::int64_t half = Mixed();
     player->volume = 0.5f;
@@ -122,8 +124,8 @@ TEST_F(AudioOutputTest, PlaybackFromATimeAndASeekSoundWhereTheClipIsThere) {
     // 440 Hz for the first second, 880 Hz for the next.
     AudioSource* player = Player(Tones({{1.0f, 440.0f}, {1.0f, 880.0f}}));
     player->SetTime(1.2f);
-    const std::int64_t start = Mixed();
     player->Play();
+    const std::int64_t start = Mixed();
     Run(0.3f);
     const std::int64_t seek = Mixed();
     player->SetTime(0.1f);
@@ -150,9 +152,9 @@ TEST_F(AudioOutputTest, ALongClipPreparedAheadStartsOnTime) {
 TEST_F(AudioOutputTest, OneShotsAddUpAndPlayOutOnTheirOwn) {
     AudioSource* player = Player(nullptr);
     const auto shot = Tones({{0.2f, 440.0f}});
-    const std::int64_t first = Mixed();
     player->PlayOneShot(shot, 0.5f);
     player->PlayOneShot(shot, 0.5f);  // the same samples twice: the level doubles
+    const std::int64_t first = Mixed();
     Run(0.4f);
     EXPECT_EQ(player->oneShotCount(), 0);
     const std::vector<float> out = Heard();

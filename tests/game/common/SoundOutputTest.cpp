@@ -97,8 +97,10 @@ std::pair<std::int64_t, double> Locate(const std::vector<float>& heard, std::int
 TEST_F(SoundOutputTest, TheBattleMusicSoundsFromItsStartAndStaysInItsLoopWindowUntilStopped) {
     SoundManager::PrepareClips();  // as the game does once its home screen is up
     Run(1.0f);
-    const std::int64_t start = output_.Mixed();
     SoundManager::startBGM();  // what the start of a match plays
+    // Read after the start: on a busy machine the music's copy may still have been in the
+    // making (the engine's tests time that); what is checked here is what sounds from then on.
+    const std::int64_t start = output_.Mixed();
     Run(0.5f);
     engine::AudioSource* music = SoundManager::FindAudioSource(SoundType::BGM1);
     ASSERT_NE(music, nullptr);
@@ -136,27 +138,27 @@ TEST_F(SoundOutputTest, TheBattleMusicSoundsFromItsStartAndStaysInItsLoopWindowU
 }
 
 TEST_F(SoundOutputTest, AShotSoundsAtTheVolumeOfItsDistanceAndNotWhenEffectsAreOff) {
-    const std::int64_t near = output_.Mixed();
     SoundManager::Play("shot0", false, 1.0f, false);  // as a tank's shot plays it
+    const std::int64_t near = output_.Mixed();
     Run(0.6f);
-    const std::int64_t far = output_.Mixed();
     SoundManager::Play("shot0", false, 0.25f, false);
+    const std::int64_t far = output_.Mixed();
     Run(0.6f);
     LocalDataManager::se(false);
-    const std::int64_t off = output_.Mixed();
     SoundManager::Play("shot0", false, 1.0f, false);
+    const std::int64_t off = output_.Mixed();
     Run(0.6f);
     const float length = SoundManager::LoadAudioClip("shot0")->length();
     const std::vector<float> out = Heard();
     ASSERT_GT(std::ssize(out), At(off, 0.5f));
 
     // Over windows that hold the whole shot, wherever in its first mixer buffer it began.
-    const float loud = DiskAudioOutput::Level(out, near, At(near, 0.55f));
+    const float loud = DiskAudioOutput::Level(out, At(near, -kSlack), At(near, 0.55f));
     EXPECT_GT(loud, 0.05f);
-    EXPECT_NEAR(DiskAudioOutput::Level(out, far, At(far, 0.55f)) / loud, 0.25f, 0.02f);
+    EXPECT_NEAR(DiskAudioOutput::Level(out, At(far, -kSlack), At(far, 0.55f)) / loud, 0.25f, 0.02f);
     for (const std::int64_t shot : {near, far})
         EXPECT_LT(DiskAudioOutput::Level(out, At(shot, length + kSlack), At(shot, 0.55f)), kSilent);
-    EXPECT_LT(DiskAudioOutput::Level(out, off, At(off, 0.6f)), kSilent);
+    EXPECT_LT(DiskAudioOutput::Level(out, At(off, -kSlack), At(off, 0.6f)), kSilent);
 }
 
 }  // namespace
