@@ -169,7 +169,8 @@ void NetworkManager::Init() {
 void NetworkManager::Start() {
     sendRate = 16;
     sendRateOnSerialize = 16;
-    // Transform sends per object; every other message goes out when it is made.
+    // Requests leave together in send turns; transforms are thinned per object.
+    client_->SetSendRate(sendRate);
     client_->SetSerializationRate(sendRateOnSerialize);
 }
 

@@ -52,8 +52,8 @@ class NetworkManager : public SingletonComponent<NetworkManager> {
     // The stage of the room being created.
     int sg = 1;
 
-    // Rates the transport is meant to send at (per second). The room client sends messages as
-    // soon as they are made; transforms are thinned to sendRateOnSerialize, set at Start.
+    // What the room client sends per second, set at Start: send turns for requests, and
+    // transform sends per object.
     int sendRate = 0;
     int sendRateOnSerialize = 0;
 

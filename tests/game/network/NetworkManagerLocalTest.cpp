@@ -12,6 +12,7 @@ using Kind = ViewManager::Request::Kind;
 class DisconnectReaction : public NetworkFixture {};
 class RefusalReaction : public NetworkFixture {};
 class OfflineRoom : public NetworkFixture {};
+class SendRates : public NetworkFixture {};
 
 TEST_F(DisconnectReaction, ShowsTheScreenOfThePhaseUnlessTheResultIsUp) {
     struct Case {
@@ -167,6 +168,12 @@ TEST_F(RefusalReaction, ARequestTheClientWillNotSendEndsTheAttempt) {
                   c.dialogs.empty() ? VIEW::HomeView : VIEW::FriendModeView);
         EXPECT_EQ(GameManager::friendMatch, c.phase);
     }
+}
+
+TEST_F(SendRates, ReachTheRoomClientAtStart) {
+    engine.Step(1.0f / 30.0f);
+    EXPECT_EQ(network->client().SendRate(), 16);
+    EXPECT_EQ(network->client().SerializationRate(), 16);
 }
 
 TEST_F(OfflineRoom, TheLocalRoomGetsTheMatchKeysAndTheDebugStage) {
