@@ -69,8 +69,6 @@ RoomServer::RoomServer(ServerConfig config, ServerStats& stats)
       admission_(config_.maxTurnLagMs) {}
 
 RoomServer::~RoomServer() {
-    // The rules hold no ENet peer; they go first so no goodbye is sent into a dead host.
-    rules_.reset();
     if (host_ != nullptr) {
         enet_host_destroy(host_);
     }
