@@ -110,7 +110,9 @@ void WatchForHome(engine::Engine& engine, bool window, const Progress& progress)
             return;
         *said = true;
         progress.Say(window ? "home screen drawn" : "home screen up");
-        SoundManager::PrepareClips();
+        // Headless there is no device to make copies for; clips load when first played.
+        if (engine::AudioDevice::IsOpen())
+            SoundManager::PrepareClips();
     });
 }
 
