@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include <SDL.h>
@@ -101,7 +102,7 @@ int AudioClip::frames() const {
     return channels_ > 0 ? static_cast<int>(samples_.size()) / channels_ : 0;
 }
 
-AudioClip::Converted AudioClip::Convert(std::vector<std::int16_t> samples, int frequency,
+AudioClip::Converted AudioClip::Convert(const std::vector<std::int16_t>& samples, int frequency,
                                         int channels, std::uint16_t toFormat, int toChannels,
                                         int toFrequency) {
     Converted out;
@@ -137,8 +138,9 @@ void AudioClip::PrepareDeviceCopy() const {
     if (pending_.valid())
         pending_.wait();  // made for a device that has closed since
     pendingGeneration_ = generation;
-    pending_ = std::async(std::launch::async, &AudioClip::Convert, samples_, frequency_, channels_,
-                          AudioDevice::Format(), AudioDevice::Channels(), AudioDevice::Frequency());
+    pending_ = std::async(std::launch::async, &AudioClip::Convert, std::cref(samples_), frequency_,
+                          channels_, AudioDevice::Format(), AudioDevice::Channels(),
+                          AudioDevice::Frequency());
 }
 
 Mix_Chunk* AudioClip::DeviceChunk() const {

@@ -58,7 +58,7 @@ class AudioClip {
         std::string error;  // empty when converted
     };
     // The samples in the format of the open device; runs on any thread.
-    static Converted Convert(std::vector<std::int16_t> samples, int frequency, int channels,
+    static Converted Convert(const std::vector<std::int16_t>& samples, int frequency, int channels,
                              std::uint16_t toFormat, int toChannels, int toFrequency);
 
     std::string name_;
@@ -68,6 +68,7 @@ class AudioClip {
     mutable Mix_Chunk* chunk_ = nullptr;
     mutable std::vector<std::uint8_t> deviceBytes_;
     mutable int deviceGeneration_ = 0;  // the device the copy was made for
+    // Declared last, so it is gone (its conversion waited for) before the samples it reads.
     mutable std::future<Converted> pending_;
     mutable int pendingGeneration_ = 0;  // the device the pending copy is for
 };
