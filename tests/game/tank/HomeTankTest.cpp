@@ -26,7 +26,7 @@ class HomeTankTest : public BodyFixture {
         RegisterHomeTankContentTypes();
         backend::CatalogItem hat;
         hat.itemId = "deco2";
-        hat.customData = R"({"ear": "0.8"})";
+        hat.customData = R"({"ear": "80"})";
         backend::CatalogItem ribbon;
         ribbon.itemId = "deco1";
         ribbon.customData = R"({"name": {"en": "Ribbon"}})";
@@ -35,8 +35,7 @@ class HomeTankTest : public BodyFixture {
 
     HomeTank* MakeTank() {
         Ground();
-        engine::GameObject* object =
-            Make("HomeTank", {}, engine::Quaternion::Euler(0, 180, 0));
+        engine::GameObject* object = Make("HomeTank", {}, engine::Quaternion::Euler(0, 180, 0));
         return object != nullptr ? object->GetComponent<HomeTank>() : nullptr;
     }
 
@@ -66,10 +65,10 @@ TEST_F(HomeTankTest, AHatHoldsTheEarsAndNoDecorationRestartsTheTwitch) {
 
     tank->SetDeco("deco2", false);
     EXPECT_FALSE(tank->earTwitching());
-    EXPECT_FLOAT_EQ(tank->earWeight(), 0.8f);
+    EXPECT_FLOAT_EQ(tank->earWeight(), 80.0f);
     EXPECT_EQ(tank->cat()->childCount(), 1);
     Step(120);
-    EXPECT_FLOAT_EQ(tank->earWeight(), 0.8f);
+    EXPECT_FLOAT_EQ(tank->earWeight(), 80.0f);
 
     tank->SetDeco("deco1", false);  // no "ear": the ears stand and twitch
     EXPECT_FLOAT_EQ(tank->earWeight(), 0.0f);

@@ -22,6 +22,11 @@ RoomsProcess::RoomsProcess(const std::string& region, const std::vector<std::str
     if (std::find(args.begin(), args.end(), "--token-secret") == args.end()) {
         args.push_back("--dev-auth");
     }
+    // The tests share a busy machine: admission by the loop's lag stays off unless asked for.
+    if (std::find(args.begin(), args.end(), "--max-turn-lag-ms") == args.end()) {
+        args.push_back("--max-turn-lag-ms");
+        args.push_back("0");
+    }
     std::vector<char*> argv;
     for (auto& a : args) {
         argv.push_back(a.data());

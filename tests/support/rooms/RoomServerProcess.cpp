@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <regex>
@@ -16,6 +17,12 @@ RoomServerProcess::RoomServerProcess(std::vector<std::string> extraArgs) {
     std::vector<std::string> args = {ZEPHURRA_ROOMS_BINARY, "--bind", "127.0.0.1", "--port", "0",
                                      "--admin-port",        "0",      "--region",  "test"};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    // Tests share a machine with many other processes, so the loop's turn can lag by whole
+    // scheduler slices: admission by lag stays off unless a test asks for it.
+    if (std::find(args.begin(), args.end(), "--max-turn-lag-ms") == args.end()) {
+        args.push_back("--max-turn-lag-ms");
+        args.push_back("0");
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         return;
