@@ -131,6 +131,31 @@ std::unique_ptr<Canvas> AttackZone(int w, int h) {
     return c;
 }
 
+// The fire control's marker where a shot lands: a white ring with four ticks pointing in and a
+// dot, each in a dark rim so that it reads on grass, walls and tanks alike.
+std::unique_ptr<Canvas> TargetMarker(int w, int h) {
+    auto c = std::make_unique<Canvas>(w, h);
+    const Vec2 o{w / 2.0f, h / 2.0f};
+    const float r = std::min(w, h) / 2.0f - 3;
+    const float ring = r * 0.7f;
+    const auto paint = [&](float grow, Rgba colour) {
+        c->Fill([=](Vec2 p) { return std::abs(Circle(p, o, ring)) - (r * 0.07f + grow); }, colour);
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * 1.5707964f;
+            const Vec2 d{std::cos(a), std::sin(a)};
+            c->Fill(
+                [=](Vec2 p) {
+                    return Segment(p, o + d * (r * 0.4f), o + d * (r * 0.94f), r * 0.07f + grow);
+                },
+                colour);
+        }
+        c->Fill([=](Vec2 p) { return Circle(p, o, r * 0.1f + grow); }, colour);
+    };
+    paint(3.0f, Hex(0x3B2A2A, 0.85f));
+    paint(0.0f, Hex(0xFFFFFF));
+    return c;
+}
+
 // The emoticon panel's button: a round yellow button with a smiling face.
 std::unique_ptr<Canvas> EmoticonButton(int w, int h) {
     auto c = std::make_unique<Canvas>(w, h);
@@ -275,6 +300,8 @@ std::unique_ptr<Canvas> PaintInterface(const std::string& name, int width, int h
         return StickKnob(width, height);
     if (name == "texture/attackZone")
         return AttackZone(width, height);
+    if (name == "texture/target")
+        return TargetMarker(width, height);
     if (name == "texture/emoticonButton")
         return EmoticonButton(width, height);
     if (name == "texture/headerPlate")

@@ -66,7 +66,9 @@ engine::GameObject* BuildGameView() {
     engine::Image* field =
         UiFactory::CreateImage("FireButton", root->transform(), {}, {1.0f, 1.0f, 1.0f, 0.0f});
     UiFactory::Stretch(*field->rectTransform());
-    Picture("target", field->transform(), {80.0f, 80.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
+    engine::Image* marker =
+        Picture("target", field->transform(), {80.0f, 80.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
+    skin::Sprite(marker, "texture/target", false);
     field->gameObject()->AddComponent<FireButton>();
 
     // The damage frame: red edges fading towards the middle, shown stronger as health falls.
