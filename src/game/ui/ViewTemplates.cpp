@@ -13,6 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "game/monetisation/AdRewardButton.h"
 #include "game/ui/FriendModeView.h"
 #include "game/ui/HeaderTemplates.h"
 #include "game/ui/HomeView.h"
@@ -94,7 +95,9 @@ engine::GameObject* BuildHomeView() {
     ButtonAt("btn_shop", c, {260.0f, 110.0f}, Vector2::zero, "texture/buttonPink", 30);
     ButtonAt("btn_friend", c, {260.0f, 110.0f}, Vector2::zero, "texture/buttonGreen", 30);
     ButtonAt("btn_customize", c, {260.0f, 110.0f}, Vector2::zero, "texture/button", 30);
-    ButtonAt("btn_tv", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonPink", 20);
+    ButtonAt("btn_tv", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonPink", 20)
+        ->gameObject()
+        ->AddComponent<AdRewardButton>();
     ButtonAt("btn_present", c, {100.0f, 100.0f}, Vector2::zero, "texture/buttonYellow", 20);
     // Settings and news in the top-right corner in either orientation; the top-left one is the
     // headers'.

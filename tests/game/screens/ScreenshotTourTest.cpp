@@ -59,6 +59,8 @@ struct ButtonCheck {
     // The label, and the pixels of the middle row under it that are not the sprite's colour.
     std::string label;
     int labelInk = 0;
+    // One of kKeyButtons (else only its label is looked at).
+    bool key = true;
 };
 
 // The buttons that must be up on each menu screen.
@@ -67,6 +69,15 @@ const std::map<std::string, std::vector<std::string>> kKeyButtons = {
     {"mode", {"btn_team", "btn_food", "btn_back"}},
     {"lobby", {"btn_back", "btn_start"}},
     {"result", {"btn_exit"}},
+};
+// The small buttons whose labels must be drawn too.
+const std::map<std::string, std::vector<std::string>> kLabelledButtons = {
+    {"home", {"btn_tv", "btn_present", "btn_news", "btn_setting"}},
+};
+// Images that must wear their generated sprite (a plain rectangle there is a fault), from the
+// shown view's root.
+const std::map<std::string, std::vector<std::string>> kWornSprites = {
+    {"battle", {"FireButton/target", "container/Joystick", "container/attackZone"}},
 };
 
 engine::Color Times(engine::Color a, engine::Color b) {
@@ -171,19 +182,38 @@ class ScreenshotTourTest : public ::testing::Test {
     static void CheckButtons(const Shot& shot) {
         shotGlErrors_[shot.file.filename().string()] = shot.glErrors;
         shotGlyphs_[shot.file.filename().string()] = shot.glyphs;
-        const auto keys = kKeyButtons.find(shot.view);
-        if (keys == kKeyButtons.end())
-            return;
         engine::Transform* views = ViewManager::instance()->viewContainer();
-        for (const std::string& name : keys->second) {
+        const auto shown = [views](const std::string& path) -> engine::Transform* {
+            for (int i = 0; i < views->childCount(); ++i) {
+                if (!views->GetChild(i)->gameObject()->activeInHierarchy())
+                    continue;
+                if (engine::Transform* found = views->GetChild(i)->Find(path))
+                    return found;
+            }
+            return nullptr;
+        };
+        if (const auto worn = kWornSprites.find(shot.view); worn != kWornSprites.end()) {
+            for (const std::string& path : worn->second) {
+                engine::Transform* found = shown(path);
+                auto* image = found != nullptr ? found->GetComponent<engine::Image>() : nullptr;
+                if (image == nullptr || image->sprite == nullptr)
+                    bareImages_.push_back(shot.file.filename().string() + " " + path);
+                ++wornChecked_;
+            }
+        }
+        std::vector<std::pair<std::string, bool>> buttons;
+        if (const auto keys = kKeyButtons.find(shot.view); keys != kKeyButtons.end())
+            for (const std::string& name : keys->second)
+                buttons.emplace_back(name, true);
+        if (const auto more = kLabelledButtons.find(shot.view); more != kLabelledButtons.end())
+            for (const std::string& name : more->second)
+                buttons.emplace_back(name, false);
+        for (const auto& [name, key] : buttons) {
             ButtonCheck check;
             check.shot = shot.file.filename().string();
             check.button = name;
-            engine::Transform* found = nullptr;
-            for (int i = 0; i < views->childCount() && found == nullptr; ++i) {
-                if (views->GetChild(i)->gameObject()->activeInHierarchy())
-                    found = views->GetChild(i)->Find("container/" + name);
-            }
+            check.key = key;
+            engine::Transform* found = shown("container/" + name);
             auto* image = found != nullptr ? found->GetComponent<engine::Image>() : nullptr;
             if (image == nullptr || !found->gameObject()->activeInHierarchy() ||
                 image->sprite == nullptr) {
@@ -245,6 +275,8 @@ class ScreenshotTourTest : public ::testing::Test {
     static inline std::map<std::string, int> shotGlErrors_;
     static inline std::map<std::string, int> shotGlyphs_;
     static inline std::vector<ButtonCheck> buttons_;
+    static inline std::vector<std::string> bareImages_;
+    static inline int wornChecked_ = 0;
 };
 
 TEST_F(ScreenshotTourTest, IndexListsEveryScreenInBothOrientationsAndLanguages) {
@@ -301,6 +333,8 @@ TEST_F(ScreenshotTourTest, JapaneseScreensDrawTheirGlyphs) {
 TEST_F(ScreenshotTourTest, KeyButtonsAreDrawnWhereTheLayoutPutsThem) {
     std::set<std::string> screens;
     for (const ButtonCheck& check : buttons_) {
+        if (!check.key)
+            continue;
         SCOPED_TRACE(check.shot + " " + check.button);
         screens.insert(check.shot);
         EXPECT_TRUE(check.onScreen);
@@ -310,6 +344,25 @@ TEST_F(ScreenshotTourTest, KeyButtonsAreDrawnWhereTheLayoutPutsThem) {
     }
     // Four screens, each in two orientations and two languages.
     EXPECT_EQ(screens.size(), 16u);
+}
+
+TEST_F(ScreenshotTourTest, EveryButtonOfTheHomeScreenShowsItsLabel) {
+    int looked = 0;
+    for (const ButtonCheck& check : buttons_) {
+        if (check.shot.rfind("home-", 0) != 0)
+            continue;
+        SCOPED_TRACE(check.shot + " " + check.button);
+        ++looked;
+        EXPECT_FALSE(check.label.empty());
+        EXPECT_GT(check.labelInk, 5);
+    }
+    // Seven buttons on each of the four home screens.
+    EXPECT_EQ(looked, 28);
+}
+
+TEST_F(ScreenshotTourTest, TheBattleControlsWearTheirSprites) {
+    EXPECT_EQ(wornChecked_, 12);
+    EXPECT_EQ(bareImages_, std::vector<std::string>{});
 }
 
 }  // namespace
