@@ -141,6 +141,8 @@ void ResultView::OnEnable() {
         view::SetText(container, "btn_exit/Text", LanguageHelper::GetText(TextType::ResultExit));
         view::SetText(container, "EmotionUI/chatBtn/Text",
                       LanguageHelper::GetText(TextType::GameChat) + " ▼");
+        // The day's record was written in the language of its match.
+        ShowTodayText();
     }
 }
 

@@ -306,6 +306,23 @@ TEST_F(ResultViewTest, TheDaysRecordCarriesAStreakOfTwoOrMore) {
               "Today's stats: 3 wins 3 loses. Lose streak: 2");
 }
 
+TEST_F(ResultViewTest, ShownAgainInAnotherLanguageEveryTextFollowsIt) {
+    Add(1, "me", 0);
+    LocalDataManager::winningStreak(1);
+    Show(1, 0, 0);
+    EXPECT_EQ(UiTest::GetText(Root(), "container/today"),
+              "Today's stats: 1 wins 0 loses. <color=#FFCE00FF>Win streak: 2</color>");
+
+    ResultView::instance()->gameObject()->SetActive(false);
+    LocalDataManager::language("ja");
+    ResultView::instance()->gameObject()->SetActive(true);
+    EXPECT_EQ(UiTest::GetText(Root(), "container/today"),
+              "今日の成績：1勝 0敗 <color=#FFCE00FF>2連勝</color>");
+    EXPECT_EQ(UiTest::GetText(Root(), "container/btn_continue/Text"), "つづける");
+    EXPECT_EQ(UiTest::GetText(Root(), "container/txt"),
+              LanguageHelper::GetText(TextType::ResultKDA));
+}
+
 TEST_F(ResultViewTest, AnEmoticonPopsUpOnItsSendersRow) {
     Add(1, "me", 0);
     Add(7, "them", 1);
