@@ -22,6 +22,7 @@ using engine::Vector2;
 
 constexpr float kOpenScale = 0.8f;
 constexpr float kOpenSeconds = 0.4f;
+constexpr Vector2 kBannerPosition{0.0f, 185.0f};
 
 engine::Text* TextAt(engine::Transform* root, std::string_view path) {
     engine::Transform* found = root->Find(path);
@@ -44,26 +45,23 @@ engine::GameObject* LevelUpDialog::BuildTemplate() {
     engine::Image* bg = UiFactory::CreateImage("bg", container->transform(), {410.0f, 520.0f});
     skin::Sprite(bg, "texture/panel");
     engine::Transform* b = bg->transform();
+    // The caption ("Reward" in the player's language) on the banner at the top, the header
+    // under it, then the currency and the amount paid.
     engine::Image* banner = UiFactory::CreateImage("banner", b, {330.0f, 96.0f});
     skin::Sprite(banner, "texture/bannerPlate");
     banner->raycastTarget = false;
-    banner->rectTransform()->SetAnchoredPosition({0.0f, 185.0f});
-    engine::Text* headline =
-        UiFactory::CreateText("headline", banner->transform(), "LEVEL UP!", 44, {330.0f, 80.0f});
-    headline->alignment = engine::TextAnchor::MiddleCenter;
-    headline->rectTransform()->SetAnchoredPosition({0.0f, 4.0f});
-    skin::Title(headline, skin::kLight);
-    // Under the header: the caption, then the currency and the amount paid.
-    engine::Text* title = UiFactory::CreateText("text2", b, "", 28, {300.0f, 40.0f});
+    banner->rectTransform()->SetAnchoredPosition(kBannerPosition);
+    engine::Text* title = UiFactory::CreateText("text2", b, "", 44, {300.0f, 80.0f});
     title->alignment = engine::TextAnchor::MiddleCenter;
-    title->rectTransform()->SetAnchoredPosition({0.0f, -35.0f});
-    skin::Title(title, skin::kInk);
+    title->rectTransform()->SetAnchoredPosition(kBannerPosition + Vector2{0.0f, 4.0f});
+    title->raycastTarget = false;
+    skin::Title(title, skin::kLight);
     UiFactory::CreateImage("icon", b, {72.0f, 72.0f})
         ->rectTransform()
-        ->SetAnchoredPosition({-70.0f, -95.0f});
+        ->SetAnchoredPosition({-70.0f, -70.0f});
     engine::Text* reward = UiFactory::CreateText("reward", b, "", 56, {160.0f, 70.0f});
     reward->alignment = engine::TextAnchor::MiddleLeft;
-    reward->rectTransform()->SetAnchoredPosition({60.0f, -95.0f});
+    reward->rectTransform()->SetAnchoredPosition({60.0f, -70.0f});
     skin::Title(reward, skin::kInk);
     engine::Button* yes =
         UiFactory::CreateButton("btn_yes", container->transform(), {240.0f, 90.0f}, "OK");

@@ -3,8 +3,8 @@
 // It changes no balance itself; its owner's callback does that when the dialog closes.
 //
 // Tree ("view/LevelUpDialog"): a full-screen background on the root, "container" with "bg"
-// (the "banner", "text2", "icon" and "reward"; the result view lends it its level header
-// meanwhile) and the button "btn_yes".
+// (the "banner" with the caption "text2" over it, "icon" and "reward"; the result view lends
+// it its level header meanwhile) and the button "btn_yes".
 
 #include <array>
 #include <functional>

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "engine/ui/UiTest.h"
 #include "game/common/LanguageHelper.h"
@@ -72,6 +76,19 @@ TEST_F(ResultViewDialogsTest, LevelUpShowsTheRewardWithItsCurrencyAndClosesOnIts
     EXPECT_FALSE(alive);
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(LevelUpDialog::hide());
+}
+
+TEST_F(ResultViewDialogsTest, LevelUpSpeaksThePlayersLanguageOnly) {
+    LocalDataManager::language("ja");
+    LevelUpDialog* dialog = Open<LevelUpDialog>(LevelUpDialog::kTemplate);
+    ASSERT_NE(dialog, nullptr);
+    dialog->Init("50", "GO", [] {});
+    // Every text is the table's, the amount, or the "OK" both languages share.
+    std::vector<std::string> texts;
+    for (engine::Text* text : dialog->gameObject()->GetComponentsInChildren<engine::Text>(true))
+        texts.push_back(text->text);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"50", "OK", "報酬"}));
 }
 
 TEST_F(ResultViewDialogsTest, TheBackKeyClosesEachDialogOnceAndRunsItsCallbackOnce) {
