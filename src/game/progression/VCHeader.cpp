@@ -16,6 +16,7 @@
 #include "game/common/SoundManager.h"
 #include "game/progression/DataManager.h"
 #include "game/ui/IconMove.h"
+#include "game/ui/Skin.h"
 #include "game/ui/ViewChildren.h"
 
 namespace zephurra {
@@ -64,8 +65,10 @@ void VCHeader::UpdateView() {
 
 void VCHeader::Count(const Currency& c) {
     const auto show = [text = c.text](std::int32_t value) {
-        if (text != nullptr)
-            text->text = std::to_string(value);
+        if (text == nullptr)
+            return;
+        text->text = std::to_string(value);
+        skin::ShrinkToFit(text, kAmountFontSize, kAmountMinFontSize);
     };
     if (c.current == -1 || !gameObject()->activeInHierarchy()) {
         c.tweener.Kill();

@@ -29,6 +29,9 @@ class VCHeader : public engine::Component {
     static constexpr engine::Vector2 kGoldIconTarget{202.0f, -72.0f};
     static constexpr int kMaxIcons = 6;
     static constexpr float kIconInterval = 0.05f;
+    // The balances' size; a long one shrinks to its field, down to the smallest size.
+    static constexpr int kAmountFontSize = 28;
+    static constexpr int kAmountMinFontSize = 14;
 
     // Shown and wanted balances; -1 until first shown.
     std::int32_t currentCA = -1;

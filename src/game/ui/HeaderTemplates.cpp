@@ -27,6 +27,9 @@ constexpr Vector2 kVCHeaderSize{350.0f, 110.0f};
 constexpr Vector2 kCoinSize{64.0f, 64.0f};
 constexpr float kPillWidth = 138.0f;
 constexpr float kPillHeight = 46.0f;
+// The amount's field from the coin's centre: past the coin's right edge, short of the pill's end.
+constexpr float kAmountLeft = 36.0f;
+constexpr float kAmountRightInset = 12.0f;
 
 // An element whose top-left corner sits `at` from its parent's top-left corner.
 void PinTopLeft(engine::RectTransform& rect, Vector2 at, Vector2 size) {
@@ -63,11 +66,13 @@ void Balance(engine::Transform* header, const char* name, Vector2 coin, const ch
     pill->color.a = 0.9f;
     engine::RectTransform* pillRect = pill->rectTransform();
     UiFactory::Place(*pillRect, kTopLeft, kTopLeft, {0.0f, 0.5f}, coin, {kPillWidth, kPillHeight});
-    // Over the pill, clear of the coin on the left and of the pill's rounded end on the right.
-    const Vector2 textSize{kPillWidth - 64.0f, kPillHeight};
-    engine::Text* amount = Label(textName, header, 28, textSize, engine::TextAnchor::MiddleRight);
+    // Over the pill, clear of the coin on the left and of the pill's rounded end on the right;
+    // a long balance shrinks to fit (VCHeader).
+    const Vector2 textSize{kPillWidth - kAmountLeft - kAmountRightInset, kPillHeight};
+    engine::Text* amount = Label(textName, header, VCHeader::kAmountFontSize, textSize,
+                                 engine::TextAnchor::MiddleRight);
     UiFactory::Place(*amount->rectTransform(), kTopLeft, kTopLeft, {0.0f, 0.5f},
-                     coin + Vector2{44.0f, 0.0f}, textSize);
+                     coin + Vector2{kAmountLeft, 0.0f}, textSize);
     skin::Title(amount, skin::kLight);
     amount->text = "0";
     engine::Image* icon = Picture("icon", header, kCoinSize);

@@ -1,10 +1,14 @@
 #include "game/ui/Skin.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace zephurra::skin {
@@ -30,6 +34,22 @@ void Title(engine::Text* text, engine::Color color, int fontSize, bool bold) {
         text->fontSize = fontSize;
     if (bold)
         text->fontStyle = engine::Text::FontStyle::Bold;
+}
+
+void ShrinkToFit(engine::Text* text, int maxFontSize, int minFontSize) {
+    if (text == nullptr)
+        return;
+    text->fontSize = maxFontSize;
+    const float room = text->rectTransform()->rect().width;
+    const float wanted = text->preferredWidth();
+    if (wanted <= room || wanted <= 0.0f)
+        return;
+    // Widths grow with the size; start from the proportional guess and step down from there.
+    int size = std::clamp(static_cast<int>(std::floor(maxFontSize * room / wanted)), minFontSize,
+                          maxFontSize);
+    text->fontSize = size;
+    while (size > minFontSize && text->preferredWidth() > room)
+        text->fontSize = --size;
 }
 
 void ButtonLook(engine::Button* button, std::string_view sprite, int fontSize,

@@ -26,5 +26,8 @@ void Sprite(engine::Image* image, std::string_view sprite, bool sliced = true);
 void ButtonLook(engine::Button* button, std::string_view sprite, int fontSize = 0,
                 engine::Color title = kInk);
 void Title(engine::Text* text, engine::Color color, int fontSize = 0, bool bold = true);
+// The largest size from maxFontSize down to minFontSize at which the text's one line fits the
+// width of its rectangle (the smallest when none does).
+void ShrinkToFit(engine::Text* text, int maxFontSize, int minFontSize);
 
 }  // namespace zephurra::skin

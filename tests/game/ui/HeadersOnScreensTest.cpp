@@ -9,6 +9,7 @@
 #include "ViewsFixture.h"
 #include "engine/core/Rect.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/progression/LevelHeader.h"
 #include "game/progression/VCHeader.h"
 #include "game/ui/IconMove.h"
@@ -106,6 +107,44 @@ TEST_F(HeadersOnScreensTest, HomeShowsTheProfileInItsTopLeftCornerClearOfTheButt
             EXPECT_NEAR(lands.y, coins[i].y, 0.5f) << i;
         }
         engine::Object::Destroy(icon->gameObject());
+    }
+}
+
+TEST_F(HeadersOnScreensTest, EveryBalanceFitsItsPillClearOfItsCoin) {
+    engine::GameObject* home = Show(VIEW::HomeView, "HomeView");
+    engine::Transform* header = UiTest::Find(home, "container/vc_header")->transform();
+    std::vector<engine::Rect> coins;
+    for (int i = 0; i < header->childCount(); ++i) {
+        engine::GameObject* child = header->GetChild(i)->gameObject();
+        if (child->name == "icon")
+            coins.push_back(engine::RectTransform::Of(*child)->worldRect());
+    }
+    ASSERT_EQ(coins.size(), 2u);
+    const std::pair<const char*, const char*> balances[] = {{"can_text", "can"},
+                                                            {"gold_text", "gold"}};
+    // Shown at once while the header is inactive, counted up otherwise: both end the same.
+    for (const std::int32_t amount : {7, 4321, 98765, 123456, 2147483647}) {
+        SCOPED_TRACE(amount);
+        DataManager::SetUserVirtualCurrency({{"CA", amount}, {"GO", amount}});
+        Run(3.5f);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const auto [textName, pillName] = balances[i];
+            auto* text =
+                UiTest::Find<engine::Text>(home, std::string("container/vc_header/") + textName);
+            ASSERT_EQ(text->text, std::to_string(amount));
+            const engine::Rect field = text->rectTransform()->worldRect();
+            const engine::Rect pill = Box(home, std::string("container/vc_header/") + pillName);
+            EXPECT_LE(text->preferredWidth(), field.width + 0.01f) << textName;
+            EXPECT_FALSE(field.Overlaps(coins[i])) << textName;
+            EXPECT_GE(field.xMin(), pill.xMin()) << textName;
+            EXPECT_LE(field.xMax(), pill.xMax()) << textName;
+            // Short balances keep the full size; only long ones shrink.
+            if (amount < 10000) {
+                EXPECT_EQ(text->fontSize, VCHeader::kAmountFontSize) << textName;
+            } else if (amount > 100000) {
+                EXPECT_LT(text->fontSize, VCHeader::kAmountFontSize) << textName;
+            }
+        }
     }
 }
 
