@@ -17,16 +17,6 @@ constexpr int kKeepAliveStepMs = 20;
 // Events taken from the transport per pump; the rest wait for the next one.
 constexpr int kMaxEventsPerPump = 4096;
 
-void Apply(ValueMap& target, const ValueMap& changes) {
-    for (const auto& [key, value] : changes) {
-        if (value.IsNil()) {
-            target.erase(key);
-        } else {
-            target[key] = value;
-        }
-    }
-}
-
 // Ping times use their own monotonic clock: the keep-alive thread reads it too.
 std::int64_t SteadyMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -624,12 +614,12 @@ void Client::Dispatch(const msg::Message& message) {
                     onPlayerInactive(it->second);
                 }
             } else if constexpr (std::is_same_v<T, msg::RoomPropertiesChanged>) {
-                Apply(room_.properties, m.properties);
+                ApplyPropertyChanges(room_.properties, m.properties);
                 onRoomPropertiesChanged(m.properties);
             } else if constexpr (std::is_same_v<T, msg::PlayerPropertiesChanged>) {
                 auto it = room_.players.find(m.actor);
                 if (it != room_.players.end()) {
-                    Apply(it->second.properties, m.properties);
+                    ApplyPropertyChanges(it->second.properties, m.properties);
                     onPlayerPropertiesChanged(it->second, m.properties);
                 }
             } else if constexpr (std::is_same_v<T, msg::RoomOptionsChanged>) {
@@ -786,7 +776,7 @@ bool Client::SetRoomProperties(const ValueMap& changes) {
     if (!Request(msg::SetRoomProperties{changes})) {
         return false;
     }
-    Apply(room_.properties, changes);
+    ApplyPropertyChanges(room_.properties, changes);
     onRoomPropertiesChanged(changes);
     return true;
 }
@@ -800,11 +790,11 @@ bool Client::SetLocalPlayerProperties(const ValueMap& changes) {
     if (!Request(msg::SetPlayerProperties{0, changes})) {
         return false;
     }
-    Apply(localProperties_, changes);
+    ApplyPropertyChanges(localProperties_, changes);
     RoomPlayer self{localActor_, playerId_, localProperties_, true};
     auto it = room_.players.find(localActor_);
     if (InRoom() && it != room_.players.end()) {
-        Apply(it->second.properties, changes);
+        ApplyPropertyChanges(it->second.properties, changes);
         self = it->second;
     }
     onPlayerPropertiesChanged(self, changes);

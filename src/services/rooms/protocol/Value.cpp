@@ -68,4 +68,14 @@ std::string Value::ToString() const {
     return out.str();
 }
 
+void ApplyPropertyChanges(ValueMap& target, const ValueMap& changes) {
+    for (const auto& [key, value] : changes) {
+        if (value.IsNil()) {
+            target.erase(key);
+        } else {
+            target[key] = value;
+        }
+    }
+}
+
 }  // namespace rooms

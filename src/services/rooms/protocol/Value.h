@@ -68,4 +68,7 @@ class Value {
     Storage data_;
 };
 
+// Applies a property change set: nil removes a key, anything else sets it.
+void ApplyPropertyChanges(ValueMap& target, const ValueMap& changes);
+
 }  // namespace rooms

@@ -29,17 +29,6 @@ ValueMap WithoutNils(const ValueMap& in) {
     return out;
 }
 
-// Nil removes a key, anything else sets it.
-void ApplyProperties(ValueMap& target, const ValueMap& changes) {
-    for (const auto& [key, value] : changes) {
-        if (value.IsNil()) {
-            target.erase(key);
-        } else {
-            target[key] = value;
-        }
-    }
-}
-
 std::string RoomKey(const std::string& appVersion, const std::string& name) {
     return appVersion + '\n' + name;
 }
@@ -555,7 +544,7 @@ void RoomRules::Handle(Member& s, const msg::SetRoomProperties& m) {
         return;
     }
     ValueMap next = room.properties;
-    ApplyProperties(next, m.properties);
+    ApplyPropertyChanges(next, m.properties);
     if (next.size() > kMaxRoomProperties) {
         Fail(s, op, ErrorCode::NotAllowed, "too many room properties");
         return;
@@ -574,7 +563,7 @@ void RoomRules::Handle(Member& s, const msg::SetPlayerProperties& m) {
         return;
     }
     ValueMap next = s.properties;
-    ApplyProperties(next, m.properties);
+    ApplyPropertyChanges(next, m.properties);
     if (next.size() > kMaxPlayerProperties) {
         Fail(s, op, ErrorCode::NotAllowed, "too many player properties");
         return;
