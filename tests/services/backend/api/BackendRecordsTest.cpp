@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "WireForm.h"
 #include "services/backend/api/CatalogItem.h"
 #include "services/backend/api/ItemInstance.h"
 #include "services/backend/api/RecordJson.h"
@@ -15,19 +16,6 @@ namespace backend {
 namespace {
 
 using nlohmann::json;
-
-// Reads the wire text into a record, checks it against the expected record, and writes it
-// back: the written JSON must be the wire text again (so field names and the omission of
-// absent optionals are pinned, not only self-consistency).
-template <typename T>
-void ExpectWireForm(const std::string& wire, const T& expected) {
-    const json parsed = json::parse(wire);
-    std::string error;
-    const auto record = FromJson<T>(parsed, &error);
-    ASSERT_TRUE(record.has_value()) << error;
-    EXPECT_EQ(*record, expected);
-    EXPECT_EQ(json(*record), parsed);
-}
 
 TEST(BackendRecords, StatisticValue) {
     ExpectWireForm<StatisticValue>(R"({"name": "rating", "value": -15000000, "version": 3})",

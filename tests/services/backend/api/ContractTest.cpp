@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "WireForm.h"
 #include "services/backend/api/ExperienceTable.h"
 #include "services/backend/api/LoginResult.h"
 #include "services/backend/api/RecordJson.h"
@@ -15,17 +16,6 @@ namespace backend {
 namespace {
 
 using nlohmann::json;
-
-// The wire text reads as `expected` and `expected` writes as the wire text again.
-template <typename T>
-void ExpectWireForm(const std::string& wire, const T& expected) {
-    const json parsed = json::parse(wire);
-    std::string error;
-    const auto read = FromJson<T>(parsed, &error);
-    ASSERT_TRUE(read.has_value()) << error << "\n" << wire;
-    EXPECT_EQ(*read, expected) << wire;
-    EXPECT_EQ(json(expected), parsed) << json(expected).dump();
-}
 
 TEST(ScriptAnswerWire, AnswersAsTheGameReadsThem) {
     InitPlayerAnswer init;
