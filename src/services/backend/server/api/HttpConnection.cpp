@@ -7,8 +7,6 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
 
-#include <sys/socket.h>
-
 namespace backend {
 namespace {
 
@@ -21,6 +19,11 @@ std::string Text(boost::beast::string_view view) {
 }
 
 constexpr std::chrono::milliseconds kLingerMost{1000};
+
+// The socket does not block: a read or write that cannot go on at once says so with this.
+bool WouldBlock(error_code error) {
+    return error == asio::error::would_block || error == asio::error::try_again;
+}
 
 // Status line, headers and body in one piece, for one send.
 std::string Compose(const HttpResponse& response, bool keepAlive, unsigned version) {
@@ -46,21 +49,28 @@ std::string Compose(const HttpResponse& response, bool keepAlive, unsigned versi
 
 }  // namespace
 
-HttpConnection::HttpConnection(HttpServer& server, HttpServer::IoThread& io,
-                               asio::ip::tcp::socket socket)
-    : server_(server), io_(io), socket_(std::move(socket)), deadline_(io.context) {}
+HttpConnection::HttpConnection(HttpServer& server, Strand strand, asio::ip::tcp::socket socket)
+    : server_(server), strand_(strand), socket_(std::move(socket)), deadline_(strand) {}
+
+HttpConnection::~HttpConnection() {
+    server_.Forget(*this);
+}
 
 void HttpConnection::Start() {
-    entry_ = io_.open.insert(io_.open.end(), this);
-    registered_ = true;
+    server_.Register(*this);
     error_code ignored;
     remoteAddress_ = socket_.remote_endpoint(ignored).address().to_string();
+    // Reads take what has arrived and writes what the socket takes, without waiting; only what
+    // is left waits on the loop.
+    socket_.non_blocking(true, ignored);
     WaitForRequest();
 }
 
 void HttpConnection::Refuse() {
     refused_ = true;
     drain_ = true;
+    error_code ignored;
+    socket_.non_blocking(true, ignored);
     Answer(server_.onError_(503, ""), false);
 }
 
@@ -72,11 +82,17 @@ void HttpConnection::Shutdown() {
 void HttpConnection::WaitForRequest() {
     if (server_.stopping_)
         return Close();
-    // Pipelined: the next request is already here.
-    if (buffer_.size() > 0)
-        return ReadHeader();
+    // Pipelined: the next request is already here. Posted, so a long pipeline does not nest.
+    if (buffer_.size() > 0) {
+        state_ = State::kReading;
+        asio::post(strand_, [self = shared_from_this()] {
+            if (self->state_ == State::kReading)
+                self->ReadHeader();
+        });
+        return;
+    }
     state_ = State::kIdle;
-    Arm(server_.settings_.idleTimeout);
+    Due(Clock::now() + server_.settings_.idleTimeout);
     // Waits without a read buffer, so an idle connection holds no memory for one.
     socket_.async_wait(asio::ip::tcp::socket::wait_read,
                        [self = shared_from_this()](error_code error) {
@@ -91,11 +107,17 @@ void HttpConnection::WaitForRequest() {
 void HttpConnection::ReadHeader() {
     state_ = State::kReading;
     // From the first byte, the whole request has this long.
-    Arm(server_.settings_.requestTimeout);
+    requestStarted_ = Clock::now();
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.settings_.headerLimit));
     parser_->body_limit(server_.settings_.bodyLimit);
     path_.clear();
+    // Usually the whole request is in already.
+    error_code error;
+    http::read_header(socket_, buffer_, *parser_, error);
+    if (!WouldBlock(error))
+        return OnHeader(error);
+    Due(requestStarted_ + server_.settings_.requestTimeout);
     http::async_read_header(socket_, buffer_, *parser_,
                             [self = shared_from_this()](error_code error, std::size_t) {
                                 if (self->state_ == State::kReading)
@@ -112,6 +134,7 @@ void HttpConnection::OnHeader(error_code error) {
     path_ = PercentDecode(text.substr(0, text.find('?')), false);
     if (boost::beast::iequals(message[http::field::expect], "100-continue") &&
         !parser_->is_done()) {
+        Due(requestStarted_ + server_.settings_.requestTimeout);
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
                           [self = shared_from_this()](error_code error, std::size_t) {
@@ -129,6 +152,11 @@ void HttpConnection::OnHeader(error_code error) {
 void HttpConnection::ReadBody() {
     if (parser_->is_done())
         return Dispatch();
+    error_code error;
+    http::read(socket_, buffer_, *parser_, error);
+    if (!WouldBlock(error))
+        return error ? Failed(error) : Dispatch();
+    Due(requestStarted_ + server_.settings_.requestTimeout);
     http::async_read(socket_, buffer_, *parser_,
                      [self = shared_from_this()](error_code error, std::size_t) {
                          if (self->state_ != State::kReading)
@@ -153,59 +181,64 @@ void HttpConnection::Failed(error_code error) {
 
 void HttpConnection::Dispatch() {
     state_ = State::kWorking;
-    ++armed_;
-    deadline_.cancel();
+    NoDeadline();
     auto& message = parser_->get();
     version_ = message.version();
-    const bool keepAlive = message.keep_alive();
-    HttpRequest request;
-    request.method = Text(message.method_string());
+    requestKeepAlive_ = message.keep_alive();
+    request_ = HttpRequest();
+    request_.method = Text(message.method_string());
     const auto target = Text(message.target());
     const auto question = target.find('?');
-    request.path = path_;
+    request_.path = path_;
     if (question != std::string::npos)
-        request.query = target.substr(question + 1);
-    request.headers.reserve(8);
+        request_.query = target.substr(question + 1);
+    request_.headers.reserve(8);
     for (const auto& field : message)
-        request.headers.emplace_back(Text(field.name_string()), Text(field.value()));
-    request.body = std::move(message.body());
-    request.remoteAddress = remoteAddress_;
+        request_.headers.emplace_back(Text(field.name_string()), Text(field.value()));
+    request_.body = std::move(message.body());
+    request_.remoteAddress = remoteAddress_;
     parser_.reset();
-    server_.Work([self = shared_from_this(), request = std::move(request), keepAlive]() mutable {
-        HttpResponse response;
-        try {
-            self->server_.onRequest_(request, response);
-        } catch (...) {
-            response = self->server_.onError_(500, request.path);
-        }
-        const bool keep = keepAlive && !self->server_.stopping_;
-        std::string answer = Compose(response, keep, self->version_);
-        // While a worker has the request nothing else touches the socket, so the worker sends
-        // the answer itself: the client has it without waiting for the I/O thread to wake.
-        const auto sent = ::send(self->socket_.native_handle(), answer.data(), answer.size(),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        const std::size_t done = sent > 0 ? static_cast<std::size_t>(sent) : 0;
-        asio::post(self->io_.context, [self, answer = std::move(answer), done, keep]() mutable {
-            self->Send(std::move(answer), done, keep);
-        });
-    });
+    // With a turn free, this thread works on the request itself; otherwise the turn comes to
+    // the connection when one ends.
+    if (server_.TakeTurn(shared_from_this()))
+        Work();
+}
+
+void HttpConnection::Work() {
+    HttpResponse response;
+    try {
+        server_.onRequest_(request_, response);
+    } catch (...) {
+        response = server_.onError_(500, request_.path);
+    }
+    request_ = HttpRequest();
+    const bool keep = requestKeepAlive_ && !server_.stopping_;
+    std::string answer = Compose(response, keep, version_);
+    server_.EndTurn();
+    Send(std::move(answer), keep);
 }
 
 void HttpConnection::Answer(HttpResponse response, bool keepAlive) {
     const bool keep = keepAlive && !server_.stopping_;
-    Send(Compose(response, keep, version_), 0, keep);
+    Send(Compose(response, keep, version_), keep);
 }
 
-void HttpConnection::Send(std::string answer, std::size_t sent, bool keepAlive) {
+void HttpConnection::Send(std::string answer, bool keepAlive) {
     if (state_ == State::kClosed)
         return;
     state_ = State::kWriting;
     keepAlive_ = keepAlive;
     outgoing_ = std::move(answer);
-    if (sent >= outgoing_.size())
+    // Most answers fit the socket's buffer at once.
+    error_code error;
+    const std::size_t sent = socket_.write_some(asio::buffer(outgoing_), error);
+    if (error && !WouldBlock(error))
+        return OnWritten(error);
+    const std::size_t done = error ? 0 : sent;
+    if (done >= outgoing_.size())
         return OnWritten({});
-    Arm(server_.settings_.requestTimeout);
-    asio::async_write(socket_, asio::buffer(outgoing_.data() + sent, outgoing_.size() - sent),
+    Due(Clock::now() + server_.settings_.requestTimeout);
+    asio::async_write(socket_, asio::buffer(outgoing_.data() + done, outgoing_.size() - done),
                       [self = shared_from_this()](error_code error, std::size_t) {
                           if (self->state_ == State::kWriting)
                               self->OnWritten(error);
@@ -225,7 +258,7 @@ void HttpConnection::Linger() {
     state_ = State::kLingering;
     error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    Arm(std::min(kLingerMost, server_.settings_.requestTimeout));
+    Due(Clock::now() + std::min(kLingerMost, server_.settings_.requestTimeout));
     buffer_.consume(buffer_.size());
     socket_.async_read_some(buffer_.prepare(512),
                             [self = shared_from_this()](error_code error, std::size_t) {
@@ -237,12 +270,27 @@ void HttpConnection::Linger() {
                             });
 }
 
-void HttpConnection::Arm(std::chrono::milliseconds timeout) {
+void HttpConnection::Due(Clock::time_point at) {
+    due_ = at;
+    // A wait that ends first moves on to the new time when it ends.
+    if (timerAt_ <= at)
+        return;
+    WaitTimer(at);
+}
+
+void HttpConnection::WaitTimer(Clock::time_point at) {
     const auto arming = ++armed_;
-    deadline_.expires_after(timeout);
+    timerAt_ = at;
+    deadline_.expires_at(at);
     deadline_.async_wait([self = shared_from_this(), arming](error_code error) {
-        if (!error && arming == self->armed_)
-            self->Close();
+        if (arming != self->armed_)
+            return;
+        self->timerAt_ = Clock::time_point::max();
+        if (error || self->state_ == State::kClosed || self->due_ == Clock::time_point::max())
+            return;
+        if (Clock::now() >= self->due_)
+            return self->Close();
+        self->WaitTimer(self->due_);
     });
 }
 
@@ -255,10 +303,6 @@ void HttpConnection::Close() {
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);
     deadline_.cancel();
-    if (registered_) {
-        io_.open.erase(entry_);
-        registered_ = false;
-    }
     server_.Closed(*this);
 }
 

@@ -2,13 +2,15 @@
 
 #include "services/backend/server/api/HttpConnection.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/strand.hpp>
 
 #include <csignal>
+#include <thread>
 
 namespace backend {
 namespace {
@@ -25,17 +27,19 @@ constexpr std::chrono::milliseconds kAcceptRetry{50};
 
 }  // namespace
 
-struct HttpServer::Workers {
-    explicit Workers(std::size_t threads) : pool(threads) {}
-    asio::thread_pool pool;
-};
-
-class HttpServer::Acceptor {
-  public:
-    // The signals are taken from construction on, so one that comes before Run is not lost.
-    explicit Acceptor(asio::io_context& context)
-        : socket(context), retry(context), signals(context, SIGINT, SIGTERM) {}
-    tcp::acceptor socket;
+struct HttpServer::Loop {
+    // The signals are taken from construction on, so one that comes before Run is not lost. The
+    // acceptor, its retry timer and the signals share a strand: the stop closes them while an
+    // accept may be completing on another thread.
+    explicit Loop(int threads)
+        : context(threads),
+          acceptorStrand(asio::make_strand(context)),
+          acceptor(acceptorStrand),
+          retry(acceptorStrand),
+          signals(acceptorStrand, SIGINT, SIGTERM) {}
+    asio::io_context context;
+    asio::strand<asio::io_context::executor_type> acceptorStrand;
+    tcp::acceptor acceptor;
     asio::steady_timer retry;
     asio::signal_set signals;
 };
@@ -44,19 +48,19 @@ HttpServer::HttpServer(HttpServerSettings settings, RequestHandler onRequest, Er
     : settings_(std::move(settings)),
       onRequest_(std::move(onRequest)),
       onError_(std::move(onError)),
-      workers_(std::make_unique<Workers>(std::max<std::size_t>(1, settings_.workerThreads))) {
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, settings_.ioThreads); ++i)
-        io_.push_back(std::make_unique<IoThread>());
-    acceptor_ = std::make_unique<Acceptor>(io_.front()->context);
-}
+      loop_(std::make_unique<Loop>(
+          static_cast<int>(std::max<std::size_t>(1, settings_.ioThreads) +
+                           std::max<std::size_t>(1, settings_.workerThreads)))) {}
 
 HttpServer::~HttpServer() {
-    // Workers first: their queued tasks hold connections of the I/O contexts.
-    workers_->pool.stop();
-    workers_->pool.join();
-    workers_.reset();
-    acceptor_.reset();
-    io_.clear();
+    // The waiting connections' sockets belong to the loop, so they go before it.
+    std::deque<std::shared_ptr<HttpConnection>> waiting;
+    {
+        std::lock_guard lock(turnsMutex_);
+        waiting.swap(waitingForTurn_);
+    }
+    waiting.clear();
+    loop_.reset();
 }
 
 int HttpServer::Bind(const std::string& host, int port, std::string* error) {
@@ -68,12 +72,12 @@ int HttpServer::Bind(const std::string& host, int port, std::string* error) {
     if (port < 0 || port > 65535)
         return fail("the port is outside 0-65535");
     error_code failure;
-    tcp::resolver resolver(io_.front()->context);
+    tcp::resolver resolver(loop_->context);
     const auto found =
         resolver.resolve(host, std::to_string(port), tcp::resolver::passive, failure);
     if (failure || found.empty())
         return fail(failure ? failure.message() : "no such address");
-    auto& socket = acceptor_->socket;
+    auto& socket = loop_->acceptor;
     for (const auto& entry : found) {
         failure = {};
         socket.open(entry.endpoint().protocol(), failure);
@@ -93,17 +97,19 @@ int HttpServer::Bind(const std::string& host, int port, std::string* error) {
     return fail(failure.message());
 }
 
+// On the acceptor's strand.
 void HttpServer::Accept() {
-    const std::size_t context = nextContext_++ % io_.size();
-    acceptor_->socket.async_accept(io_[context]->context, [this, context](error_code error,
-                                                                          tcp::socket socket) {
+    // Each connection gets a strand of its own: its socket's and its timer's handlers run one at
+    // a time, on whichever thread of the loop is free.
+    auto strand = asio::make_strand(loop_->context);
+    loop_->acceptor.async_accept(strand, [this, strand](error_code error, tcp::socket socket) {
         if (stopping_ || error == asio::error::operation_aborted)
             return;
         if (error) {
             // Out of descriptors or a connection reset before it was taken: try again soon
             // rather than spin.
-            acceptor_->retry.expires_after(kAcceptRetry);
-            acceptor_->retry.async_wait([this](error_code waited) {
+            loop_->retry.expires_after(kAcceptRetry);
+            loop_->retry.async_wait([this](error_code waited) {
                 if (!waited && !stopping_)
                     Accept();
             });
@@ -111,21 +117,66 @@ void HttpServer::Accept() {
         }
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        auto connection = std::make_shared<HttpConnection>(*this, *io_[context], std::move(socket));
-        if (open_.load() >= settings_.maxConnections) {
-            if (refusing_.load() < kMostRefusing) {
-                ++refusing_;
-                asio::post(io_[context]->context, [connection] { connection->Refuse(); });
-            }
-        } else {
-            ++open_;
-            asio::post(io_[context]->context, [connection] { connection->Start(); });
-        }
+        OnAccepted(std::make_shared<HttpConnection>(*this, strand, std::move(socket)));
         Accept();
     });
 }
 
+void HttpServer::OnAccepted(std::shared_ptr<HttpConnection> connection) {
+    auto strand = connection->Executor();
+    if (open_.load() >= settings_.maxConnections) {
+        if (refusing_.load() < kMostRefusing) {
+            ++refusing_;
+            asio::post(strand, [connection] { connection->Refuse(); });
+        }
+    } else {
+        ++open_;
+        asio::post(strand, [connection] { connection->Start(); });
+    }
+}
+
+bool HttpServer::TakeTurn(const std::shared_ptr<HttpConnection>& connection) {
+    std::lock_guard lock(turnsMutex_);
+    if (working_ < std::max<std::size_t>(1, settings_.workerThreads)) {
+        ++working_;
+        return true;
+    }
+    waitingForTurn_.push_back(connection);
+    return false;
+}
+
+void HttpServer::EndTurn() {
+    std::shared_ptr<HttpConnection> next;
+    {
+        std::lock_guard lock(turnsMutex_);
+        if (waitingForTurn_.empty()) {
+            --working_;
+            return;
+        }
+        // The turn passes straight to the longest waiter.
+        next = std::move(waitingForTurn_.front());
+        waitingForTurn_.pop_front();
+    }
+    auto strand = next->Executor();
+    asio::post(strand, [next = std::move(next)] { next->Work(); });
+}
+
+void HttpServer::Register(HttpConnection& connection) {
+    std::lock_guard lock(connectionsMutex_);
+    connection.entry_ = connections_.insert(connections_.end(), &connection);
+    connection.registered_ = true;
+}
+
+void HttpServer::Forget(HttpConnection& connection) {
+    std::lock_guard lock(connectionsMutex_);
+    if (connection.registered_) {
+        connections_.erase(connection.entry_);
+        connection.registered_ = false;
+    }
+}
+
 void HttpServer::Closed(HttpConnection& connection) {
+    Forget(connection);
     if (connection.Refused())
         --refusing_;
     else
@@ -136,49 +187,50 @@ void HttpServer::Closed(HttpConnection& connection) {
     }
 }
 
-void HttpServer::Work(std::function<void()> task) {
-    asio::post(workers_->pool, std::move(task));
-}
-
 void HttpServer::Run() {
-    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
-    for (auto& io : io_)
-        keep.push_back(asio::make_work_guard(io->context));
-    acceptor_->signals.async_wait([this](error_code error, int) {
-        if (!error)
-            Stop();
+    auto keep = asio::make_work_guard(loop_->context);
+    asio::post(loop_->acceptorStrand, [this] {
+        loop_->signals.async_wait([this](error_code error, int) {
+            if (!error)
+                Stop();
+        });
+        Accept();
     });
-    asio::post(io_.front()->context, [this] { Accept(); });
-    for (auto& io : io_)
-        io->thread = std::thread([context = &io->context] { context->run(); });
+    std::vector<std::thread> threads;
+    const std::size_t count = std::max<std::size_t>(1, settings_.ioThreads) +
+                              std::max<std::size_t>(1, settings_.workerThreads);
+    for (std::size_t i = 0; i < count; ++i)
+        threads.emplace_back([context = &loop_->context] { context->run(); });
 
     std::unique_lock lock(stopMutex_);
     stopChanged_.wait(lock, [this] { return stopRequested_; });
     stopping_ = true;
     lock.unlock();
 
-    asio::post(io_.front()->context, [this] {
+    asio::post(loop_->acceptorStrand, [this] {
         error_code ignored;
-        acceptor_->socket.close(ignored);
-        acceptor_->retry.cancel();
-        acceptor_->signals.cancel(ignored);
+        loop_->acceptor.close(ignored);
+        loop_->retry.cancel();
+        loop_->signals.cancel(ignored);
     });
-    for (auto& io : io_)
-        asio::post(io->context, [thread = io.get()] {
-            for (auto it = thread->open.begin(); it != thread->open.end();) {
-                HttpConnection* connection = *it++;
-                connection->Shutdown();
+    {
+        std::lock_guard open(connectionsMutex_);
+        for (HttpConnection* connection : connections_) {
+            // A connection whose last owner is going away is closing already.
+            if (auto alive = connection->weak_from_this().lock()) {
+                auto strand = alive->Executor();
+                asio::post(strand, [alive] { alive->Shutdown(); });
             }
-        });
+        }
+    }
     lock.lock();
     stopChanged_.wait_for(lock, settings_.stopGrace,
                           [this] { return open_.load() == 0 && refusing_.load() == 0; });
     lock.unlock();
 
-    for (auto& io : io_)
-        io->context.stop();
-    for (auto& io : io_)
-        io->thread.join();
+    loop_->context.stop();
+    for (auto& thread : threads)
+        thread.join();
 }
 
 void HttpServer::Stop() {

@@ -1,7 +1,10 @@
 #pragma once
-// HTTP/1.1 on a few event-driven I/O threads that hold every open connection, with the
-// requests' own work on a separate pool of worker threads, so a connection costs memory, not a
-// thread: idle keep-alive clients, slow senders and half requests never keep anyone else waiting.
+// HTTP/1.1 on one event loop that holds every open connection, so a connection costs memory, not
+// a thread: idle keep-alive clients, slow senders and half requests never keep anyone else waiting.
+// The loop runs on ioThreads + workerThreads threads. The thread that finds a request complete
+// works on it and writes the answer itself, so a call wakes one thread, as a blocking server's
+// would; at most workerThreads requests are worked on at once (the rest wait their turn in
+// arrival order), so ioThreads threads are always free to read, write, accept and keep deadlines.
 //
 // Deadlines: an idle connection (nothing of a request received) is closed after idleTimeout; once
 // a request's first byte is in, its headers and body must be in within requestTimeout, and the
@@ -18,7 +21,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -27,6 +32,8 @@
 namespace backend {
 
 struct HttpServerSettings {
+    // Threads of the loop kept free of request work, and turns for requests (each a thread of
+    // its own).
     std::size_t ioThreads = 1;
     std::size_t workerThreads = 16;
     std::chrono::milliseconds requestTimeout{5000};
@@ -43,11 +50,12 @@ class HttpConnection;
 
 class HttpServer {
   public:
-    // Runs on a worker thread; may block (store, scripts).
+    // Runs on a thread of the loop that holds one of the workerThreads turns; may block (store,
+    // scripts).
     using RequestHandler = std::function<void(HttpRequest&, HttpResponse&)>;
     // The answer to a request the layer refuses itself: 400 (bad framing), 413 (body over the
-    // limit), 503 (over the connection limit), 500 (the handler threw). Runs on an I/O thread;
-    // must not block. path is empty when the request line was not read.
+    // limit), 503 (over the connection limit), 500 (the handler threw). Must not block. path is
+    // empty when the request line was not read.
     using ErrorHandler = std::function<HttpResponse(int status, const std::string& path)>;
 
     HttpServer(HttpServerSettings settings, RequestHandler onRequest, ErrorHandler onError);
@@ -67,22 +75,24 @@ class HttpServer {
 
   private:
     friend class HttpConnection;
-    struct IoThread;
-    class Acceptor;
+    struct Loop;
 
     void Accept();
-    void OnAccepted(std::size_t context);
-    // Called by a connection, on its I/O thread, once it is closed.
+    void OnAccepted(std::shared_ptr<HttpConnection> connection);
+    // A turn to work on a request: true when one is free now; otherwise the connection waits
+    // and is worked on (on its own strand) when a turn passes to it.
+    bool TakeTurn(const std::shared_ptr<HttpConnection>& connection);
+    // Ends a turn, handing it to the longest waiting connection if there is one.
+    void EndTurn();
+    // A connection, on its strand, once it is open (Register) and once it is closed (Closed);
+    // Forget when it goes without having been closed.
+    void Register(HttpConnection& connection);
+    void Forget(HttpConnection& connection);
     void Closed(HttpConnection& connection);
-    void Work(std::function<void()> task);
 
     const HttpServerSettings settings_;
     const RequestHandler onRequest_;
     const ErrorHandler onError_;
-
-    std::vector<std::unique_ptr<IoThread>> io_;
-    std::unique_ptr<Acceptor> acceptor_;
-    std::size_t nextContext_ = 0;
 
     std::atomic<std::size_t> open_{0};
     std::atomic<std::size_t> refusing_{0};
@@ -91,8 +101,16 @@ class HttpServer {
     std::condition_variable stopChanged_;
     bool stopRequested_ = false;
 
-    struct Workers;
-    std::unique_ptr<Workers> workers_;
+    std::mutex turnsMutex_;
+    std::size_t working_ = 0;
+    std::deque<std::shared_ptr<HttpConnection>> waitingForTurn_;
+
+    // The open connections, for the stop.
+    std::mutex connectionsMutex_;
+    std::list<HttpConnection*> connections_;
+
+    // Last, so its handlers (which hold connections) go before everything above.
+    std::unique_ptr<Loop> loop_;
 };
 
 }  // namespace backend
