@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 #include "MenuFinger.h"
 #include "Progress.h"
 #include "engine/core/Time.h"
