@@ -7,6 +7,9 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace backend {
 namespace {
 
@@ -19,11 +22,52 @@ std::string Text(boost::beast::string_view view) {
 }
 
 constexpr std::chrono::milliseconds kLingerMost{1000};
+// How long the thread that answered a keep-alive request waits on that connection for its next
+// one before handing it back to the loop. A client calling again at once then wakes the thread
+// that waits for it, like a blocking server's, instead of the loop waking a thread for it.
+// Clients often send a request's headers and its body apart; the hold covers both.
+constexpr std::chrono::milliseconds kHold{5};
 
 // The socket does not block: a read or write that cannot go on at once says so with this.
 bool WouldBlock(error_code error) {
     return error == asio::error::would_block || error == asio::error::try_again;
 }
+
+// The connection's socket as a blocking-free stream of its own, for the reads that take what has
+// arrived (they run while the loop may not hold the socket).
+struct RawStream {
+    int fd;
+
+    template <class Buffers>
+    std::size_t read_some(const Buffers& buffers, error_code& error) {
+        for (auto it = asio::buffer_sequence_begin(buffers);
+             it != asio::buffer_sequence_end(buffers); ++it) {
+            const asio::mutable_buffer buffer = *it;
+            if (buffer.size() == 0)
+                continue;
+            const auto n = ::recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (n > 0) {
+                error = {};
+                return static_cast<std::size_t>(n);
+            }
+            if (n == 0)
+                error = asio::error::eof;
+            else
+                error = error_code(errno, boost::system::system_category());
+            return 0;
+        }
+        error = {};
+        return 0;
+    }
+    template <class Buffers>
+    std::size_t read_some(const Buffers& buffers) {
+        error_code error;
+        const auto n = read_some(buffers, error);
+        if (error)
+            throw boost::system::system_error(error);
+        return n;
+    }
+};
 
 // Status line, headers and body in one piece, for one send.
 std::string Compose(const HttpResponse& response, bool keepAlive, unsigned version) {
@@ -59,7 +103,10 @@ HttpConnection::~HttpConnection() {
 void HttpConnection::Start() {
     server_.Register(*this);
     error_code ignored;
-    remoteAddress_ = socket_.remote_endpoint(ignored).address().to_string();
+    const auto remote = socket_.remote_endpoint(ignored);
+    remoteAddress_ = remote.address().to_string();
+    v6_ = socket_.local_endpoint(ignored).protocol() == asio::ip::tcp::v6();
+    fd_ = socket_.native_handle();
     // Reads take what has arrived and writes what the socket takes, without waiting; only what
     // is left waits on the loop.
     socket_.non_blocking(true, ignored);
@@ -69,6 +116,7 @@ void HttpConnection::Start() {
 void HttpConnection::Refuse() {
     refused_ = true;
     drain_ = true;
+    fd_ = socket_.native_handle();
     error_code ignored;
     socket_.non_blocking(true, ignored);
     Answer(server_.onError_(503, ""), false);
@@ -93,6 +141,8 @@ void HttpConnection::WaitForRequest() {
     }
     state_ = State::kIdle;
     Due(Clock::now() + server_.settings_.idleTimeout);
+    if (!Attach())
+        return Close();
     // Waits without a read buffer, so an idle connection holds no memory for one.
     socket_.async_wait(asio::ip::tcp::socket::wait_read,
                        [self = shared_from_this()](error_code error) {
@@ -114,9 +164,16 @@ void HttpConnection::ReadHeader() {
     path_.clear();
     // Usually the whole request is in already.
     error_code error;
-    http::read_header(socket_, buffer_, *parser_, error);
+    RawStream stream{fd_};
+    http::read_header(stream, buffer_, *parser_, error);
+    while (WouldBlock(error) && HeldSocketReadable()) {
+        error = {};
+        http::read_header(stream, buffer_, *parser_, error);
+    }
     if (!WouldBlock(error))
         return OnHeader(error);
+    if (!Attach())
+        return Close();
     Due(requestStarted_ + server_.settings_.requestTimeout);
     http::async_read_header(socket_, buffer_, *parser_,
                             [self = shared_from_this()](error_code error, std::size_t) {
@@ -135,6 +192,8 @@ void HttpConnection::OnHeader(error_code error) {
     if (boost::beast::iequals(message[http::field::expect], "100-continue") &&
         !parser_->is_done()) {
         Due(requestStarted_ + server_.settings_.requestTimeout);
+        if (!Attach())
+            return Close();
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
         asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
                           [self = shared_from_this()](error_code error, std::size_t) {
@@ -153,9 +212,16 @@ void HttpConnection::ReadBody() {
     if (parser_->is_done())
         return Dispatch();
     error_code error;
-    http::read(socket_, buffer_, *parser_, error);
+    RawStream stream{fd_};
+    http::read(stream, buffer_, *parser_, error);
+    while (WouldBlock(error) && HeldSocketReadable()) {
+        error = {};
+        http::read(stream, buffer_, *parser_, error);
+    }
     if (!WouldBlock(error))
         return error ? Failed(error) : Dispatch();
+    if (!Attach())
+        return Close();
     Due(requestStarted_ + server_.settings_.requestTimeout);
     http::async_read(socket_, buffer_, *parser_,
                      [self = shared_from_this()](error_code error, std::size_t) {
@@ -198,6 +264,9 @@ void HttpConnection::Dispatch() {
     request_.body = std::move(message.body());
     request_.remoteAddress = remoteAddress_;
     parser_.reset();
+    // Read by the thread that holds the connection: it goes on with its turn.
+    if (holding_)
+        return;
     // With a turn free, this thread works on the request itself; otherwise the turn comes to
     // the connection when one ends.
     if (server_.TakeTurn(shared_from_this()))
@@ -205,17 +274,51 @@ void HttpConnection::Dispatch() {
 }
 
 void HttpConnection::Work() {
-    HttpResponse response;
-    try {
-        server_.onRequest_(request_, response);
-    } catch (...) {
-        response = server_.onError_(500, request_.path);
+    for (;;) {
+        HttpResponse response;
+        try {
+            server_.onRequest_(request_, response);
+        } catch (...) {
+            response = server_.onError_(500, request_.path);
+        }
+        request_ = HttpRequest();
+        const bool keep = requestKeepAlive_ && !server_.stopping_;
+        // Answered at once and kept open, the connection is left kIdle without a wait started,
+        // so this thread may wait for the next request itself.
+        holding_ = true;
+        Send(Compose(response, keep, version_), keep);
+        const bool next = state_ == State::kIdle && AwaitNextRequest();
+        holding_ = false;
+        // The next request is in request_, and the turn goes on with it.
+        if (next)
+            continue;
+        server_.EndTurn();
+        if (state_ == State::kIdle)
+            WaitForRequest();
+        return;
     }
-    request_ = HttpRequest();
-    const bool keep = requestKeepAlive_ && !server_.stopping_;
-    std::string answer = Compose(response, keep, version_);
-    server_.EndTurn();
-    Send(std::move(answer), keep);
+}
+
+bool HttpConnection::AwaitNextRequest() {
+    holdUntil_ = Clock::now() + kHold;
+    // Out of the loop's watch while held, so the request's arrival wakes only this thread.
+    if (!Detach() || !HeldSocketReadable())
+        return false;
+    // With holding_ set, a whole request stops at Dispatch, kWorking; anything else (a request
+    // still coming after the hold, a bad one, a close) goes on as from the loop.
+    ReadHeader();
+    return state_ == State::kWorking;
+}
+
+bool HttpConnection::HeldSocketReadable() {
+    if (!holding_)
+        return false;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(holdUntil_ - Clock::now()).count();
+    // The server's signal: another request waits for a turn, or the server stops.
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {server_.TurnWanted(), POLLIN, 0}};
+    return left > 0 && ::poll(fds, 2, static_cast<int>(left)) > 0 && fds[1].revents == 0 &&
+           fds[0].revents != 0 && !server_.stopping_;
 }
 
 void HttpConnection::Answer(HttpResponse response, bool keepAlive) {
@@ -230,13 +333,14 @@ void HttpConnection::Send(std::string answer, bool keepAlive) {
     keepAlive_ = keepAlive;
     outgoing_ = std::move(answer);
     // Most answers fit the socket's buffer at once.
-    error_code error;
-    const std::size_t sent = socket_.write_some(asio::buffer(outgoing_), error);
-    if (error && !WouldBlock(error))
-        return OnWritten(error);
-    const std::size_t done = error ? 0 : sent;
+    const auto sent = ::send(fd_, outgoing_.data(), outgoing_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return OnWritten(error_code(errno, boost::system::system_category()));
+    const std::size_t done = sent > 0 ? static_cast<std::size_t>(sent) : 0;
     if (done >= outgoing_.size())
         return OnWritten({});
+    if (!Attach())
+        return Close();
     Due(Clock::now() + server_.settings_.requestTimeout);
     asio::async_write(socket_, asio::buffer(outgoing_.data() + done, outgoing_.size() - done),
                       [self = shared_from_this()](error_code error, std::size_t) {
@@ -251,11 +355,17 @@ void HttpConnection::OnWritten(error_code error) {
     if (!keepAlive_)
         return drain_ ? Linger() : Close();
     outgoing_ = std::string();
+    if (holding_ && buffer_.size() == 0 && !server_.stopping_) {
+        state_ = State::kIdle;
+        return Due(Clock::now() + server_.settings_.idleTimeout);
+    }
     WaitForRequest();
 }
 
 void HttpConnection::Linger() {
     state_ = State::kLingering;
+    if (!Attach())
+        return Close();
     error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
     Due(Clock::now() + std::min(kLingerMost, server_.settings_.requestTimeout));
@@ -268,6 +378,26 @@ void HttpConnection::Linger() {
                                     return self->Close();
                                 self->Linger();
                             });
+}
+
+bool HttpConnection::Detach() {
+    if (detached_)
+        return true;
+    error_code error;
+    socket_.release(error);
+    detached_ = !error;
+    return detached_;
+}
+
+bool HttpConnection::Attach() {
+    if (!detached_)
+        return true;
+    error_code error;
+    socket_.assign(v6_ ? asio::ip::tcp::v6() : asio::ip::tcp::v4(), fd_, error);
+    if (error)
+        return false;
+    detached_ = false;
+    return true;
 }
 
 void HttpConnection::Due(Clock::time_point at) {
@@ -299,6 +429,11 @@ void HttpConnection::Close() {
         return;
     state_ = State::kClosed;
     ++armed_;
+    if (detached_) {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        detached_ = false;
+    }
     error_code ignored;
     socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     socket_.close(ignored);

@@ -52,6 +52,12 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     void OnHeader(boost::system::error_code error);
     void ReadBody();
     void Dispatch();
+    // After an answer, with the turn still held: waits briefly on the socket for the next
+    // request and reads it. True when a whole request is in request_.
+    bool AwaitNextRequest();
+    // While holding: waits until the socket has more to read, the hold is over or the server
+    // wants the turn back. True when there is more to read.
+    bool HeldSocketReadable();
     void Failed(boost::system::error_code error);
     // An answer the layer gives itself (refusals, framing errors).
     void Answer(HttpResponse response, bool keepAlive);
@@ -63,6 +69,10 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     // timer is only reset when the new time is earlier than its wait, so the usual steps of a
     // request (idle, read at once, answer) leave it alone.
     void Due(Clock::time_point at);
+    // A held connection leaves the loop's watch (Detach) and comes back to it before any wait of
+    // the loop's (Attach). False when the socket could not be moved.
+    bool Detach();
+    bool Attach();
     void NoDeadline() { due_ = Clock::time_point::max(); }
     void WaitTimer(Clock::time_point at);
     void Close();
@@ -75,8 +85,15 @@ class HttpConnection : public std::enable_shared_from_this<HttpConnection> {
     // The request was not read to its end (refused, malformed, too large): after the answer,
     // read what is still coming before closing.
     bool drain_ = false;
+    // Work's thread keeps the connection (and its turn) for the next request.
+    bool holding_ = false;
+    Clock::time_point holdUntil_;
     State state_ = State::kIdle;
     boost::asio::ip::tcp::socket socket_;
+    // The socket's descriptor, also while the loop does not hold it (detached_).
+    int fd_ = -1;
+    bool detached_ = false;
+    bool v6_ = false;
     boost::asio::steady_timer deadline_;
     Clock::time_point due_ = Clock::time_point::max();
     // When the timer's current wait ends; max when it has none.

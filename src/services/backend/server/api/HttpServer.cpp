@@ -9,6 +9,9 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <thread>
 
@@ -48,6 +51,7 @@ HttpServer::HttpServer(HttpServerSettings settings, RequestHandler onRequest, Er
     : settings_(std::move(settings)),
       onRequest_(std::move(onRequest)),
       onError_(std::move(onError)),
+      turnWanted_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       loop_(std::make_unique<Loop>(
           static_cast<int>(std::max<std::size_t>(1, settings_.ioThreads) +
                            std::max<std::size_t>(1, settings_.workerThreads)))) {}
@@ -61,6 +65,8 @@ HttpServer::~HttpServer() {
     }
     waiting.clear();
     loop_.reset();
+    if (turnWanted_ >= 0)
+        close(turnWanted_);
 }
 
 int HttpServer::Bind(const std::string& host, int port, std::string* error) {
@@ -142,7 +148,19 @@ bool HttpServer::TakeTurn(const std::shared_ptr<HttpConnection>& connection) {
         return true;
     }
     waitingForTurn_.push_back(connection);
+    if (waitingForTurn_.size() == 1)
+        SignalTurnWanted(true);
     return false;
+}
+
+void HttpServer::SignalTurnWanted(bool wanted) {
+    if (turnWanted_ < 0)
+        return;
+    eventfd_t count = 0;
+    if (wanted)
+        eventfd_write(turnWanted_, 1);
+    else
+        eventfd_read(turnWanted_, &count);
 }
 
 void HttpServer::EndTurn() {
@@ -156,6 +174,8 @@ void HttpServer::EndTurn() {
         // The turn passes straight to the longest waiter.
         next = std::move(waitingForTurn_.front());
         waitingForTurn_.pop_front();
+        if (waitingForTurn_.empty() && !stopping_)
+            SignalTurnWanted(false);
     }
     auto strand = next->Executor();
     asio::post(strand, [next = std::move(next)] { next->Work(); });
@@ -234,6 +254,7 @@ void HttpServer::Run() {
 }
 
 void HttpServer::Stop() {
+    SignalTurnWanted(true);
     std::lock_guard lock(stopMutex_);
     stopRequested_ = true;
     stopChanged_.notify_all();

@@ -84,6 +84,10 @@ class HttpServer {
     bool TakeTurn(const std::shared_ptr<HttpConnection>& connection);
     // Ends a turn, handing it to the longest waiting connection if there is one.
     void EndTurn();
+    // Readable while a connection waits for a turn or the server stops: a thread that keeps a
+    // connection for its next request lets it go then.
+    int TurnWanted() const { return turnWanted_; }
+    void SignalTurnWanted(bool wanted);
     // A connection, on its strand, once it is open (Register) and once it is closed (Closed);
     // Forget when it goes without having been closed.
     void Register(HttpConnection& connection);
@@ -104,6 +108,8 @@ class HttpServer {
     std::mutex turnsMutex_;
     std::size_t working_ = 0;
     std::deque<std::shared_ptr<HttpConnection>> waitingForTurn_;
+    // An eventfd.
+    int turnWanted_ = -1;
 
     // The open connections, for the stop.
     std::mutex connectionsMutex_;
