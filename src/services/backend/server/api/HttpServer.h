@@ -2,9 +2,11 @@
 // HTTP/1.1 on one event loop that holds every open connection, so a connection costs memory, not
 // a thread: idle keep-alive clients, slow senders and half requests never keep anyone else waiting.
 // The loop runs on ioThreads + workerThreads threads. The thread that finds a request complete
-// works on it and writes the answer itself, so a call wakes one thread, as a blocking server's
-// would; at most workerThreads requests are worked on at once (the rest wait their turn in
-// arrival order), so ioThreads threads are always free to read, write, accept and keep deadlines.
+// works on it and writes the answer itself; at most workerThreads requests are worked on at once
+// (the rest wait their turn in arrival order), so ioThreads threads are always free to read,
+// write, accept and keep deadlines. After a keep-alive answer the thread keeps the connection,
+// out of the loop's watch, for a few milliseconds: a client that calls again at once wakes just
+// that thread, as a blocking server's would. It lets go as soon as another request wants a turn.
 //
 // Deadlines: an idle connection (nothing of a request received) is closed after idleTimeout; once
 // a request's first byte is in, its headers and body must be in within requestTimeout, and the
