@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace backend::testing {
 namespace {
@@ -75,7 +77,12 @@ TEST_F(BackendOperationsTest, OneLineARequestWithThePlayerAndNeverTheTicket) {
     ASSERT_EQ(server_->Get("/v1/player/inventory?probe=1", session.ticket).status, 200);
     server_->Script(session, "CountUpDisconnect");
     server_->Get("/v1/player/inventory", "not-a-ticket");
-    const std::string log = server_->Log();
+    // Request lines are batched and reach the output within 50 ms.
+    std::string log = server_->Log();
+    for (int i = 0; i < 100 && log.find("/v1/player/inventory 401") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = server_->Log();
+    }
     EXPECT_EQ(log.find(session.ticket), std::string::npos);
     EXPECT_EQ(log.find("not-a-ticket"), std::string::npos);
     EXPECT_EQ(log.find("probe=1"), std::string::npos);

@@ -1,7 +1,8 @@
 #pragma once
 // The server's log: one line an entry, "2026-12-25T02:03:18.123Z LEVEL message" in UTC; errors
 // go to stderr, the rest to stdout. The room server writes the same lines. Never given a
-// ticket, a token or a secret.
+// ticket, a token or a secret. Info and debug lines reach stdout within 50 ms (a writer thread
+// batches them); warnings, errors and the announcement are written at once.
 
 #include <optional>
 #include <string_view>
@@ -28,7 +29,7 @@ class ServerLog {
     static void Write(LogLevel level, std::string_view line);
 
   private:
-    static void Print(LogLevel level, std::string_view line);
+    static void Print(LogLevel level, std::string_view line, bool announce);
 };
 
 }  // namespace backend
