@@ -142,15 +142,14 @@ int main(int argc, char** argv) {
         ->envname("ZEPHURRA_BACKEND_PORT")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    serve
-        ->add_option("--threads", threads, "worker threads for the requests' script and store work")
+    serve->add_option("--threads", threads, "threads that work on requests")
         ->envname("ZEPHURRA_BACKEND_THREADS")
         ->check(CLI::Range(1, 4096))
         ->capture_default_str();
     serve
         ->add_option("--io-threads", ioThreads,
-                     "threads that hold the connections and read and write HTTP (0: a quarter "
-                     "of the usable CPUs, 1 to 4)")
+                     "threads kept free of request work, which accept, read, write and keep the "
+                     "deadlines (0: a quarter of the usable CPUs, 1 to 4)")
         ->envname("ZEPHURRA_BACKEND_IO_THREADS")
         ->check(CLI::Range(0, 64))
         ->capture_default_str();

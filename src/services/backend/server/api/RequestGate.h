@@ -1,7 +1,7 @@
 #pragma once
 // Lets a bounded number of requests do their work at once and the rest wait in arrival order.
-// The server keeps one thread per open connection, so on few cores the threads would otherwise
-// all be runnable together and the scheduler's time slices, not the work, would set the latency.
+// Without a bound every thread that has a request would work at once, and on few cores the
+// scheduler's time slices, not the work, would set the latency.
 
 #include <condition_variable>
 #include <cstddef>
