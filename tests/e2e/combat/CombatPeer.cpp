@@ -16,13 +16,13 @@
 //   state                                  one line: tanks, roster, battle log, crates, score
 //   quit
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,14 +47,9 @@ namespace {
 
 using zephurra::Tank;
 using zephurra::test::BattleHarness;
-using zephurra::test::RunPeerLoop;
+using zephurra::test::Reply;
 using zephurra::test::TankSpec;
 using Clock = std::chrono::steady_clock;
-
-void Reply(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
 
 std::string Fixed(float v) {
     char text[32];
@@ -299,29 +294,12 @@ bool Peer::Handle(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    BattleHarness::Options options;
-    int frameMs = 8;
-    CLI::App app{"One game client of the combat tests, driven by commands on stdin"};
-    app.add_option("--rooms", options.roomsAddress, "host:port of the room server")->required();
-    app.add_option("--player", options.playerId, "Player id")->required();
-    app.add_option("--room", options.roomName, "Friend room to meet in")->required();
-    app.add_option("--stage", options.stage, "Stage")->capture_default_str();
-    app.add_option("--frame-ms", frameMs, "Real milliseconds per frame")->capture_default_str();
-    CLI11_PARSE(app, argc, argv);
-
-    BattleHarness harness(options);
-    std::string error;
-    if (!harness.Start(error)) {
-        Reply("error " + error);
-        return 1;
-    }
-    Reply("ready actor=" + std::to_string(zephurra::NetworkObjects::LocalActor()) +
-          " master=" + (zephurra::NetworkObjects::IsMasterClient() ? "1" : "0"));
-
-    Peer peer(harness);
-    RunPeerLoop(
-        harness, frameMs, [&peer](const std::string& command) { return peer.Handle(command); },
-        [&peer] { peer.AfterFrame(); });
-    harness.client().Disconnect();
-    return 0;
+    return zephurra::test::RunPeerProgram(
+        argc, argv, "One game client of the combat tests, driven by commands on stdin",
+        [](BattleHarness& harness) {
+            auto peer = std::make_shared<Peer>(harness);
+            return zephurra::test::PeerHandlers{
+                [peer](const std::string& command) { return peer->Handle(command); },
+                [peer] { peer->AfterFrame(); }};
+        });
 }

@@ -3,10 +3,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "battle/BattleHarness.h"
+#include "game/network/NetworkObjects.h"
+#include "services/rooms/client/Client.h"
 
 namespace zephurra::test {
 
@@ -41,6 +45,37 @@ void RunPeerLoop(BattleHarness& harness, int frameMs,
             }
         }
     }
+}
+
+void Reply(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+int RunPeerProgram(int argc, char** argv, const std::string& description,
+                   const std::function<PeerHandlers(BattleHarness& harness)>& makePeer) {
+    BattleHarness::Options options;
+    int frameMs = 8;
+    CLI::App app{description};
+    app.add_option("--rooms", options.roomsAddress, "host:port of the room server")->required();
+    app.add_option("--player", options.playerId, "Player id")->required();
+    app.add_option("--room", options.roomName, "Friend room to meet in")->required();
+    app.add_option("--stage", options.stage, "Stage")->capture_default_str();
+    app.add_option("--frame-ms", frameMs, "Real milliseconds per frame")->capture_default_str();
+    CLI11_PARSE(app, argc, argv);
+
+    BattleHarness harness(options);
+    std::string error;
+    if (!harness.Start(error)) {
+        Reply("error " + error);
+        return 1;
+    }
+    Reply("ready actor=" + std::to_string(NetworkObjects::LocalActor()) +
+          " master=" + (NetworkObjects::IsMasterClient() ? "1" : "0"));
+    const PeerHandlers peer = makePeer(harness);
+    RunPeerLoop(harness, frameMs, peer.handle, peer.afterFrame);
+    harness.client().Disconnect();
+    return 0;
 }
 
 }  // namespace zephurra::test

@@ -14,4 +14,18 @@ void RunPeerLoop(BattleHarness& harness, int frameMs,
                  const std::function<bool(const std::string& command)>& handle,
                  const std::function<void()>& afterFrame);
 
+// One line on standard output, flushed: the test reading it waits for whole lines.
+void Reply(const std::string& line);
+
+struct PeerHandlers {
+    std::function<bool(const std::string& command)> handle;
+    std::function<void()> afterFrame;
+};
+
+// The whole program of a peer: its flags (--rooms, --player, --room, --stage, --frame-ms), the
+// harness started in the room, the line "ready actor=N master=0|1" (or "error ..."), then the
+// loop with the handlers made for the started harness. Returns the exit code.
+int RunPeerProgram(int argc, char** argv, const std::string& description,
+                   const std::function<PeerHandlers(BattleHarness& harness)>& makePeer);
+
 }  // namespace zephurra::test
